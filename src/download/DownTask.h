@@ -33,6 +33,9 @@ public:
     std::atomic<double> addTime{0};
     std::atomic<bool> isAddThisTime{false};
     std::atomic<qint32> downMode{0};
+    // The errno of the write the disk refused when the task last failed; 0 when it failed for
+    // another cause.
+    std::atomic<qint32> writeRefusal{0};
 
     // Each read or write of these is indivisible.
     MX_SONG_FIELD(QString, savePath, setSavePath)

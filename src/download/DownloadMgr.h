@@ -152,6 +152,9 @@ public:
     bool updateAllTaskProgressToDB();
     // Shows a request's failure in a message box: "<error text>, errorCode: <code>".
     static void showFailInfo(const SongFileRequest::Outcome& outcome);
+    // For a write that failed without an errno: EROFS when the home is read-only, ENOSPC when
+    // it is full, else 0.
+    static int homeWriteRefusal();
 
     // --- Segment transport ---
     SegmentDownloader& segments() { return *m_segments; }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -119,4 +120,14 @@ void DownloadMgr::showFailInfo(const SongFileRequest::Outcome& outcome)
             }
         },
         true);
+}
+
+int DownloadMgr::homeWriteRefusal()
+{
+    switch (platform::AppHome::writeState()) {
+    case platform::AppHome::WriteState::ReadOnly: return EROFS;
+    case platform::AppHome::WriteState::Full: return ENOSPC;
+    case platform::AppHome::WriteState::Writable: return 0;
+    }
+    return 0;
 }

@@ -205,5 +205,6 @@ void DownloadMgr::requestDidFinish(const DownTaskPtr& task, const SongFileReques
     }
     // A disk that cannot take the file does not take it on the next attempt either.
     const bool retry = outcome.error != SongFileRequest::WriteFailed;
+    task->writeRefusal = retry ? 0 : (outcome.writeErrno != 0 ? outcome.writeErrno : homeWriteRefusal());
     failAttempt(task, SongFileRequest::failCategory(outcome.error), outcome.errorText, retry);
 }

@@ -380,6 +380,7 @@ void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
     });
     if (!placed) {
         platform::performOnMain([mgr, task, why] {
+            task->writeRefusal = DownloadMgr::homeWriteRefusal();
             mgr->failAttempt(task, int(SongFileRequest::WriteFailed), why, false);
         });
         return;
@@ -402,6 +403,7 @@ void SegmentDownloader::onDownloadFailed(const QString& url, int errorCode, int,
         return;
     auto mgr = m_mgr.shared_from_this();
     platform::performOnMain([mgr, task, url, errorCode] {
+        task->writeRefusal = 0;
         if (mgr->failAttempt(task, errorCode, QStringLiteral("segment download failed, code %1").arg(errorCode), true)) {
             std::lock_guard<std::mutex> q(mgr->m_queueLock);
             if (mgr->p2pDowningTaskForURL(url) == task)

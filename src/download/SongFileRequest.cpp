@@ -281,6 +281,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     t.received = [this](qint64 n) { reportReceived(n); };
     if (!t.file.emplace(m_tempPath).open()) {
         outcome.error = WriteFailed;
+        outcome.writeErrno = t.file->error();
         outcome.errorText = QStringLiteral("cannot open %1: %2").arg(m_tempPath, QString::fromLocal8Bit(std::strerror(t.file->error())));
         return outcome;
     }
@@ -342,6 +343,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
         outcome.errorText = QStringLiteral("asked from byte %1, answered from byte %2").arg(t.askedFrom).arg(t.answeredFrom);
     } else if (t.writeErrno) {
         outcome.error = WriteFailed;
+        outcome.writeErrno = t.writeErrno;
         outcome.errorText = QString::fromLocal8Bit(std::strerror(t.writeErrno));
     } else if (t.badStatus || status == 401 || status == 407) {
         outcome.error = status == 401 || status == 407 ? AuthenticationNeeded : BadStatus;

@@ -42,6 +42,8 @@ public:
         // The body came from an address the request refuses (see refuseFinalUrlWith); it was
         // dropped, not placed.
         bool refused = false;
+        // The errno of a write the disk refused (WriteFailed); 0 where none was told.
+        int writeErrno = 0;
     };
 
     using Progress = std::function<void(double fraction)>;

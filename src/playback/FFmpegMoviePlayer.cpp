@@ -176,6 +176,12 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
     format->interrupt_callback = {&Shared::interrupted, this};
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rw_timeout", "15000000", 0);
+    // An answer that ends short of its announced length is asked again from the byte it stopped
+    // at, at once and once more a second later: the caching proxy ends its answer when the cache
+    // cannot take the video's bytes (a full disk) and sends the next request to the origin, so the
+    // video plays on from there instead of stopping part of the way.
+    av_dict_set(&options, "reconnect", "1", 0);
+    av_dict_set(&options, "reconnect_delay_max", "2", 0);
     const QByteArray url = address.toUtf8();
     const int opened = avformat_open_input(&format, url.constData(), nullptr, &options);
     av_dict_free(&options);

@@ -24,10 +24,25 @@ protected:
     }
     void TearDown() override { platform::AudioSink::setFactory({}); }
 
+    // Plays the video of /mv.mp4 until it finishes (20 s at most); its length is kept in duration.
+    void playToTheEnd()
+    {
+        FFmpegMoviePlayer player;
+        std::optional<MoviePlayer::FinishReason> finished;
+        player.setListener({{}, {}, {}, [&](MoviePlayer::FinishReason r) { finished = r; }});
+        player.play(service.url(QStringLiteral("/mv.mp4")));
+        ASSERT_TRUE(processEventsUntil([&] { return finished.has_value(); }, 20000))
+            << "at " << player.currentPlaybackTime() << " s of " << player.duration();
+        EXPECT_EQ(*finished, MoviePlayer::FinishReason::Ended);
+        duration = player.duration();
+        player.stop();
+    }
+
     TempHome home;
     FakeService service;
     std::shared_ptr<platform::CaptureAudioSink::Capture> capture =
         std::make_shared<platform::CaptureAudioSink::Capture>();
+    double duration = 0;
 };
 
 TEST_P(CutVideos, endWhenWhatArrivedHasPlayed)
@@ -39,16 +54,37 @@ TEST_P(CutVideos, endWhenWhatArrivedHasPlayed)
     reply.contentType = "video/mp4";
     reply.dropAfter = video.size() * GetParam() / 100;
     service.route(QStringLiteral("GET"), QStringLiteral("/mv.mp4"), reply);
-    FFmpegMoviePlayer player;
-    std::optional<MoviePlayer::FinishReason> finished;
-    player.setListener({{}, {}, {}, [&](MoviePlayer::FinishReason r) { finished = r; }});
-    player.play(service.url(QStringLiteral("/mv.mp4")));
-    ASSERT_TRUE(processEventsUntil([&] { return finished.has_value(); }, 20000))
-        << "at " << player.currentPlaybackTime() << " s of " << player.duration();
-    EXPECT_EQ(*finished, MoviePlayer::FinishReason::Ended);
-    player.stop();
+    playToTheEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, CutVideos, ::testing::Values(30, 50, 70, 90, 100));
+
+// The caching proxy ends its answer part of the way when the cache cannot take the video's bytes
+// (a full disk) and answers the next request from the origin: the player asks again from the
+// byte it stopped at, and the whole video plays, its whole sound heard.
+class BrokenOffVideos : public CutVideos {};
+
+TEST_P(BrokenOffVideos, playOnFromTheByteTheAnswerStoppedAt)
+{
+    const QByteArray video = ToneFiles::read(QStringLiteral("mv_4s.mp4"));
+    ASSERT_FALSE(video.isEmpty());
+    const qint64 cut = video.size() * GetParam() / 100;
+    service.route(QStringLiteral("GET"), QStringLiteral("/mv.mp4"), [video, cut](const FakeService::Request& request) {
+        FakeService::Reply reply;
+        reply.body = video;
+        reply.contentType = "video/mp4";
+        // The first answer breaks off (FFmpeg asks even it from byte 0); later ones come whole.
+        const QString range = request.headers.value(QStringLiteral("range"));
+        if (range.isEmpty() || range == QLatin1String("bytes=0-"))
+            reply.dropAfter = cut;
+        return reply;
+    });
+    playToTheEnd();
+    EXPECT_GT(duration, 3.5);
+    EXPECT_GT(capture->seconds(), duration - 0.3) << "the sound stopped where the first answer broke off";
+    EXPECT_GE(service.requestCount(QStringLiteral("/mv.mp4")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, BrokenOffVideos, ::testing::Values(30, 70));
 
 } // namespace

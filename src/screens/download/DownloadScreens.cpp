@@ -1,6 +1,7 @@
 #include "screens/download/DownloadScreens.h"
 
 #include "cloud/AddAlertRecentData.h"
+#include "commonview/DiskStateText.h"
 #include "commonview/HDSimpleTableView.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/HDtipsViewController.h"
@@ -21,6 +22,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 const QString kTitle = QStringLiteral("下载管理");
@@ -35,6 +38,9 @@ struct RootSide {
     int prepared = 0;
     // Of those, the songs the manager found already downloaded or already in its queue.
     int alreadyThere = 0;
+    // The tip of the add's last word while it shows, and whether it tells a failure.
+    QPointer<HDtipsViewController> summary;
+    bool summaryTellsFailure = false;
 };
 
 RootSide& side()
@@ -45,19 +51,34 @@ RootSide& side()
 
 // How an add went, on an overlay of its own over the root screen that takes itself away: the
 // application's bubble would take an import's sheet of the add worker with it. The overlay is
-// a child of the root view, so it goes with that view if its time never comes.
-void showSummaryTip(const QString& text)
+// a child of the root view, so it goes with that view if its time never comes. A later word
+// takes the place of one still shown, as both in one place could be read neither: the add was
+// queued, then its rows were not kept or its download failed on the disk. A failure still shown
+// stays: the queue's word that arrives after it (the download ran and failed before the add
+// had ended) is no longer true.
+void showSummaryTip(const QString& text, bool failure = false)
 {
     ui::View* root = side().rootView ? side().rootView() : nullptr;
     if (!root) {
         qCWarning(lcDownload) << "no root screen for the tip" << text;
         return;
     }
+    RootSide& s = side();
+    if (s.summary && s.summaryTellsFailure && !failure)
+        return;
+    if (const QPointer<HDtipsViewController> earlier = std::exchange(s.summary, nullptr)) {
+        earlier->removeTipView();
+        earlier->deleteLater();
+    }
     auto* tip = new HDtipsViewController(root->bounds());
+    s.summary = tip;
+    s.summaryTellsFailure = failure;
     tip->setParent(root);
     tip->setTipNormalTypeAndContent(text);
     tip->showTipView(root);
     platform::Clock::shared()->schedule(DownloadScreens::kSummaryTipMs, tip, [tip] {
+        if (side().summary == tip)
+            side().summary = nullptr;
         tip->removeTipView();
         tip->deleteLater();
     });
@@ -165,7 +186,15 @@ void onDownloadInfo(const QVariantMap& info)
     // The last word of an add whose tasks the library could not keep.
     case DownloadNotice::NotKept:
         dropAddingTip();
-        showSummaryTip(DownloadScreens::kNotKeptTip);
+        showSummaryTip(DownloadScreens::kNotKeptTip, true);
+        return;
+    // A download the disk refused says so, wherever the user is: its row only says it failed.
+    case DownloadNotice::Failed:
+        if (const DownTaskPtr task = DownloadNotice::task(info)) {
+            const QString disk = DiskStateText::ofWriteError(task->writeRefusal);
+            if (!disk.isEmpty())
+                showSummaryTip(disk, true);
+        }
         return;
     default: return;
     }

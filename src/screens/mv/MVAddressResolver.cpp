@@ -90,8 +90,12 @@ MVAddressResolver::Result MVAddressResolver::resolve(const MVList& item, bool co
     }
     const QString answer = MVProxyServer::getProxyURLForMV(info->downurl, r.mvHash, info->filesize, QString(),
                                                            r.savePath, info->filesize + kFreeSpaceMargin);
+    // The proxy serves no video whose cache failed (a disk that filled while it cached) for the
+    // rest of the run: such a video plays from its origin, uncached, as without a proxy.
     if (answer.isEmpty()) {
-        qCWarning(lcMVScreens) << "the video proxy gives no address for" << r.mvHash;
+        qCWarning(lcMVScreens) << "the video proxy gives no address for" << r.mvHash << "; playing it from its origin";
+        r.address = info->downurl;
+        r.fromOrigin = true;
         return r;
     }
     // A complete cache comes back as the file's path, anything else is the proxy's address.

@@ -1,5 +1,6 @@
 #include "screens/shell/LibraryNotice.h"
 
+#include "commonview/DiskStateText.h"
 #include "foundation/MXCommonTools.h"
 #include "library/LibraryRebuild.h"
 #include "platform/MainThread.h"
@@ -25,17 +26,7 @@ QString LibraryNotice::text(DBVersionControl::Problem problem)
     return {};
 }
 
-QString LibraryNotice::text(platform::AppHome::WriteState home)
-{
-    switch (home) {
-    case platform::AppHome::WriteState::Writable: return {};
-    case platform::AppHome::WriteState::ReadOnly:
-        return QStringLiteral("磁盘只能读取：在线歌曲照常播放，但设置、列表、下载和缓存都无法保存");
-    case platform::AppHome::WriteState::Full:
-        return QStringLiteral("磁盘空间已满：在线歌曲照常播放，但设置、列表、下载和缓存都无法保存");
-    }
-    return {};
-}
+QString LibraryNotice::text(platform::AppHome::WriteState home) { return DiskStateText::of(home); }
 
 void LibraryNotice::tell(DBVersionControl::Problem problem, platform::AppHome::WriteState home)
 {

@@ -2,6 +2,8 @@
 
 #include "../ShownTips.h"
 
+#include "support/FakeService.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProcessEvents.h"
 #include "support/RenderOutput.h"
 #include "support/TempHome.h"
@@ -9,6 +11,7 @@
 #include "account/UserOpBLL.h"
 #include "cloud/AddAlertRecentData.h"
 #include "cloud/CloudListFile.h"
+#include "commonview/DiskStateText.h"
 #include "commonview/HDSimpleTableViewCell.h"
 #include "commonview/HDTipsView.h"
 #include "download/DownTaskStore.h"
@@ -32,6 +35,8 @@
 #include "ui/TableView.h"
 
 #include <QCoreApplication>
+
+#include <cerrno>
 
 namespace {
 
@@ -581,6 +586,65 @@ TEST_F(DownloadScreensTest, AddTipsStayTheirTimeAndLeaveTheImportSheet)
         clock->advance(1 + c.fadeMs);
         QCoreApplication::processEvents();
         EXPECT_EQ(tipTexts(root()), QStringList{sheet}) << "stayed too long";
+    }
+    DownloadScreens::uninstall();
+}
+
+// A download the disk refuses while it runs (a file-size limit stands in for a disk that fills)
+// says so in the full-disk words, over whatever screen shows: its row only says it failed.
+TEST_F(DownloadScreensTest, ADownloadTheDiskRefusesSaysTheDiskIsFull)
+{
+    DownloadScreens::install([this] { return root(); });
+    FakeService service;
+    service.serveFile(QStringLiteral("/full.mp3"), QByteArray(3 * kMB, 'x'));
+    const auto song = offlineSong(QStringLiteral("满"), 3 * kMB);
+    song->setSongURL(service.url(QStringLiteral("/full.mp3")));
+    const QString full = DiskStateText::of(platform::AppHome::WriteState::Full);
+    {
+        FileSizeLimit limit(kMB);
+        DownloadMgr::downloadMgr()->addBatchDownTask({song});
+        EXPECT_TRUE(processEventsUntil([&] { return shownTipTexts(root()).contains(full); }, 20000))
+            << shownTipTexts(root()).join(QLatin1Char('|')).toStdString();
+    }
+    const QList<DownTaskPtr> tasks = DownloadMgr::downloadMgr()->allDownTask();
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks.first()->downStatus, DownTask::Failed);
+    DownloadScreens::uninstall();
+}
+
+// The word that ends an add takes the place of one still shown, so that the later one reads
+// alone: a batch queued whose rows were then not kept, a song queued whose download the disk
+// then refused. A failure still shown is not covered by the queue's word arriving after it.
+TEST_F(DownloadScreensTest, ALaterWordOfAnAddTakesThePlaceOfTheOneShown)
+{
+    DownloadScreens::install([this] { return root(); });
+    const auto refused = std::make_shared<DownTask>();
+    refused->writeRefusal = ENOSPC;
+    const struct {
+        const char* add;
+        DownloadNotice::Reason first;
+        DownloadNotice::Reason then;
+        QVariant target;
+        QString text;
+    } cases[] = {
+        {"batch not kept", DownloadNotice::BatchEnded, DownloadNotice::NotKept, QVariant(1), DownloadScreens::kNotKeptTip},
+        {"refused by the disk", DownloadNotice::SingleQueued, DownloadNotice::Failed, QVariant::fromValue(refused),
+         DiskStateText::of(platform::AppHome::WriteState::Full)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.add);
+        DownloadNotice::post(c.first, QVariant(0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTipTexts(root()), QStringList{QStringLiteral("所选歌曲已添加到下载队列")});
+        DownloadNotice::post(c.then, c.target);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTipTexts(root()), QStringList{c.text});
+        DownloadNotice::post(c.first, QVariant(0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTipTexts(root()), QStringList{c.text}) << "the failure covered";
+        clock->advance(DownloadScreens::kSummaryTipMs);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTipTexts(root()), QStringList{}) << "stayed too long";
     }
     DownloadScreens::uninstall();
 }

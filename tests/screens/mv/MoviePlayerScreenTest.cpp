@@ -10,12 +10,14 @@
 #include "platform/RemoteControlCenter.h"
 #include "platform/VolumeSink.h"
 #include "playback/BackPlayRegisView.h"
+#include "screens/mv/MVAddressResolver.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlaySlider.h"
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "../ShownTips.h"
 #include "support/MonitorSink.h"
+#include "support/FileSizeLimit.h"
 #include "support/OffMain.h"
 #include "support/WindowTap.h"
 #include "ui/Button.h"
@@ -220,6 +222,39 @@ TEST_F(MVScreenTest, ATrackerWithNoPlayableFileIsSaidAndOkLeaves)
         EXPECT_FALSE(HDMovieViewController::presented());
         EXPECT_FALSE(g_isplaymv);
     }
+}
+
+// A disk that fills while a video caches (a file-size limit stands in for it): the video plays on
+// to its end, its sound whole, from its origin once the cache takes no more. The proxy then
+// serves that video no more for the rest of the run, and the video opened again plays from its
+// origin, uncached, instead of closing at once.
+TEST_F(MVScreenTest, AVideoWhoseCacheTheDiskRefusesPlaysOnAndPlaysAgainFromItsOrigin)
+{
+    service.serveFile(QStringLiteral("/v.mp4"), video, "video/mp4");
+    const QString origin = service.url(QStringLiteral("/v.mp4"));
+    const auto proxyGivesUp = [&] {
+        return MVProxyServer::getProxyURLForMV(origin, videoHash, qint32(video.size()), QString(),
+                                               MXCommonTools::tempMVPath(videoHash),
+                                               qint32(video.size() + MVAddressResolver::kFreeSpaceMargin))
+            .isEmpty();
+    };
+    {
+        FileSizeLimit full(96 * 1024);
+        auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+        ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
+        EXPECT_FALSE(player->isFromOrigin()) << "the proxy took the video at first";
+        EXPECT_TRUE(processEventsUntil([&] { return capture->seconds() > 3.5; }, 20000))
+            << "the sound stopped at " << capture->seconds() << " s";
+        ASSERT_TRUE(processEventsUntil(proxyGivesUp)) << "the cache's failure was not seen";
+        player->returnToMain();
+        player.reset();
+        settleWork();
+    }
+    auto again = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }));
+    EXPECT_EQ(HDMovieViewController::presented(), again);
+    EXPECT_TRUE(again->isFromOrigin());
+    EXPECT_TRUE(again->cacheButton()->isHidden()) << "a video that is not cached may not be kept";
 }
 
 // A video opened during start-up, before the proxy is bound: it waits for a bind under way and
