@@ -4,13 +4,14 @@
 
 #include <QtGlobal>
 
-#include <vector>
-
 namespace platform {
 
 namespace {
 
-thread_local std::vector<const char*> t_held;
+// The innermost lock the thread holds, linked to the ones outside it: a plain pointer, so the
+// thread's first lock registers no exit handler (which waits for the loader's lock, held by
+// another thread's library load).
+thread_local const HeldLock* t_innermostLock = nullptr;
 
 bool abortsOnWait()
 {
@@ -20,11 +21,16 @@ bool abortsOnWait()
 
 } // namespace
 
-HeldLock::HeldLock(const char* name) { t_held.push_back(name); }
+HeldLock::HeldLock(const char* name)
+    : m_name(name)
+    , m_outer(t_innermostLock)
+{
+    t_innermostLock = this;
+}
 
-HeldLock::~HeldLock() { t_held.pop_back(); }
+HeldLock::~HeldLock() { t_innermostLock = m_outer; }
 
-const char* HeldLock::innermost() { return t_held.empty() ? nullptr : t_held.back(); }
+const char* HeldLock::innermost() { return t_innermostLock ? t_innermostLock->m_name : nullptr; }
 
 void HeldLock::checkNoneHeld(const char* wait)
 {

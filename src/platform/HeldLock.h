@@ -19,6 +19,11 @@ public:
     static const char* innermost();
     // Called before a thread waits for the main thread: fails or logs as above when it holds one.
     static void checkNoneHeld(const char* wait);
+
+private:
+    const char* m_name;
+    // The lock the thread held when this one was taken.
+    const HeldLock* m_outer;
 };
 
 } // namespace platform

@@ -13,8 +13,13 @@ LazyLibraries::LazyLibraries(const char* what, std::initializer_list<const char*
 void LazyLibraries::load()
 {
     for (const char* soname : m_sonames) {
-        // Local: the libraries' names stay out of the process's global scope.
-        void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+        // Local: the libraries' names stay out of the process's global scope. Lazy: the calls
+        // of the libraries they bring that were linked for lazy binding are bound when first
+        // made. Each name looked up here walks the whole process's scope first, and libcurl's
+        // load at start (on a pool thread, beside the window's first paint) bound some 1,700
+        // calls of Kerberos, GMP and RTMP that a fetch never makes; the functions asked for are
+        // still found or refused by name below.
+        void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
         if (!handle)
             qFatal("%s could not be loaded: %s", m_what, dlerror());
         m_handles.push_back(handle);

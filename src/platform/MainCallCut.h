@@ -26,6 +26,12 @@ public:
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
+
+    private:
+        friend class MainCallCut;
+        const MainCallCut& m_cut;
+        // The scope open on this thread when this one opened.
+        const Scope* m_outer;
     };
 
     // Whether a cut of a scope open on the calling thread was made.

@@ -1,13 +1,19 @@
 #include "platform/MainThread.h"
 
 #include "platform/HeldLock.h"
+#include "platform/MainCallCut.h"
 #include "support/ProcessEvents.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <dlfcn.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 using platform::performOnMain;
 
@@ -88,4 +94,79 @@ TEST(MainThread, AWaitedCallUnderAHeldLockFailsAtOnceNamingIt)
         worker.join();
     };
     EXPECT_DEATH(waitUnderLock(), "a waited call to the main thread from a thread that holds the test's lock");
+}
+
+// Scopes and held locks nest: a cut of any scope open on the thread is seen inside the ones opened
+// within it, and closing the inner one leaves the outer one as it was.
+TEST(MainThread, ScopesAndHeldLocksNestOnTheirThread)
+{
+    platform::MainCallCut outer;
+    platform::MainCallCut inner;
+    EXPECT_FALSE(platform::MainCallCut::cutHere());
+    EXPECT_EQ(platform::HeldLock::innermost(), nullptr);
+    {
+        const platform::MainCallCut::Scope outerScope(outer);
+        const platform::HeldLock outerLock("outer");
+        {
+            const platform::MainCallCut::Scope innerScope(inner);
+            const platform::HeldLock innerLock("inner");
+            EXPECT_FALSE(platform::MainCallCut::cutHere());
+            EXPECT_STREQ(platform::HeldLock::innermost(), "inner");
+            outer.cut();
+            EXPECT_TRUE(platform::MainCallCut::cutHere());
+            // Another thread opened none.
+            std::thread([] { EXPECT_FALSE(platform::MainCallCut::cutHere()); }).join();
+        }
+        EXPECT_TRUE(platform::MainCallCut::cutHere());
+        EXPECT_STREQ(platform::HeldLock::innermost(), "outer");
+    }
+    EXPECT_FALSE(platform::MainCallCut::cutHere());
+    EXPECT_EQ(platform::HeldLock::innermost(), nullptr);
+}
+
+// A thread's first scope and held lock wait for no library that another thread is loading: the
+// loader runs a library's constructors under the lock that registering a thread-local's
+// destructor takes, and at start the main thread's first scope came while a pool thread loaded
+// libcurl. Here a library's constructor holds its load until the probe has had its time.
+TEST(MainThread, AThreadsFirstScopeAndHeldLockWaitForNoLibraryLoad)
+{
+    int entered[2];
+    int release[2];
+    ASSERT_EQ(::pipe(entered), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    std::promise<void> go;
+    std::atomic<bool> probed{false};
+    // Started before the load: a new thread's own set-up may wait for the loader too.
+    std::thread probe([&probed, started = go.get_future()] {
+        started.wait();
+        platform::MainCallCut cut;
+        const platform::MainCallCut::Scope scope(cut);
+        const platform::HeldLock held("the probe's lock");
+        probed = true;
+    });
+    qputenv("MUBIX_TEST_LOAD_HOLD", QByteArray::number(entered[1]) + ',' + QByteArray::number(release[0]));
+    const QByteArray library = (QCoreApplication::applicationDirPath() + "/libtest_load_held_library.so").toLocal8Bit();
+    void* handle = nullptr;
+    std::thread loader([&] {
+        handle = ::dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);
+        ::close(entered[1]); // a load that failed wakes the wait below at once
+    });
+    pollfd ready{entered[0], POLLIN, 0};
+    char byte = 0;
+    const bool loadHeld = ::poll(&ready, 1, 20000) == 1 && ::read(entered[0], &byte, 1) == 1;
+    go.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!probed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool probedWhileHeld = probed;
+    ::close(release[1]); // ends the constructor's wait
+    loader.join();
+    probe.join();
+    qunsetenv("MUBIX_TEST_LOAD_HOLD");
+    if (handle)
+        ::dlclose(handle);
+    ::close(entered[0]);
+    ::close(release[0]);
+    ASSERT_TRUE(loadHeld) << library.constData() << " was not loaded";
+    EXPECT_TRUE(probedWhileHeld);
 }

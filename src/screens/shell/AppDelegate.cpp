@@ -13,7 +13,6 @@
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
 #include "foundation/StatisticInfo.h"
-#include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/AppSongLists.h"
 #include "library/DBVersionControl.h"
@@ -89,7 +88,7 @@
 #include "ui/View.h"
 #include "ui/Window.h"
 
-#include <QFontMetricsF>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMutex>
 
@@ -142,10 +141,10 @@ QStringList AppDelegate::startupSteps() const
 
 void AppDelegate::start()
 {
-    // The fonts of the first screen load on a thread meanwhile (the font database locks itself).
-    platform::AppThreads::start([] {
-        QFontMetricsF(UIFontMXFont::MXFontWithSize(13)).horizontalAdvance(QStringLiteral("未登录我的"));
-    });
+    // The font database reads the system's fonts on a thread meanwhile (it locks itself). Only
+    // that: a font loaded there is kept for that thread alone (Qt keeps fonts a thread), and the
+    // main thread, asking for its first font, waited for that load under the database's lock.
+    platform::AppThreads::start([] { QFontDatabase::families(); });
     m_clock = platform::Clock::shared();
     m_startTime = m_clock->nowSeconds();
     HttpSharedQueue::open(); // closed by an earlier shutdown in this process
