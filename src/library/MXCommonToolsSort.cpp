@@ -46,6 +46,15 @@ QList<SongInfoPtr> withoutNulls(const QList<SongInfoPtr>& songs)
     return kept;
 }
 
+// The order of QVariant::compare; two texts are compared as texts at once, without finding
+// their type's comparison for every pair (a title sort is mostly that).
+bool lessThan(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(a.constData()) < *static_cast<const QString*>(b.constData());
+    return QVariant::compare(a, b) == QPartialOrdering::Less;
+}
+
 // Ascending by the key's value (texts by code unit), equal values in the order given; the order
 // given when the record has no such key.
 QList<SongInfoPtr> sortedByKey(QList<SongInfoPtr> songs, const SongKey* key)
@@ -58,9 +67,8 @@ QList<SongInfoPtr> sortedByKey(QList<SongInfoPtr> songs, const SongKey* key)
     keyed.reserve(size_t(songs.size()));
     for (const SongInfoPtr& song : songs)
         keyed.emplace_back(key->value(*song), song);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return QVariant::compare(a.first, b.first) == QPartialOrdering::Less;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return lessThan(a.first, b.first); });
     for (qsizetype i = 0; i < songs.size(); ++i)
         songs[i] = keyed[size_t(i)].second;
     return songs;

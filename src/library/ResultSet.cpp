@@ -57,7 +57,7 @@ double asDouble(const QVariant& v)
 
 bool ResultSet::next()
 {
-    if (m_cursor >= m_rows.size())
+    if (m_cursor >= rowCount())
         return false;
     m_current = m_cursor++;
     return true;
@@ -65,16 +65,42 @@ bool ResultSet::next()
 
 void ResultSet::close()
 {
+    m_columns.clear();
     m_rows.clear();
     m_cursor = 0;
     m_current = -1;
 }
 
+QList<QVariantMap> ResultSet::rows() const
+{
+    QList<QVariantMap> maps;
+    maps.reserve(m_rows.size());
+    for (const QVariantList& values : m_rows) {
+        QVariantMap row;
+        for (qsizetype c = 0; c < m_columns.size(); ++c)
+            row.insert(m_columns.at(c), values.at(c));
+        maps.append(row);
+    }
+    return maps;
+}
+
+qsizetype ResultSet::columnOf(const QString& column) const
+{
+    // A handful of columns: a look along the names beats any index. From the end, as a map of
+    // the row would keep the later of two equal names.
+    for (qsizetype c = m_columns.size() - 1; c >= 0; --c) {
+        if (m_columns.at(c) == column)
+            return c;
+    }
+    return -1;
+}
+
 QVariant ResultSet::queryValue(const QString& column) const
 {
-    if (m_current < 0 || m_current >= m_rows.size())
+    if (m_current < 0 || m_current >= rowCount())
         return QVariant();
-    return m_rows.at(m_current).value(column);
+    const qsizetype c = columnOf(column);
+    return c < 0 ? QVariant() : m_rows.at(m_current).at(c);
 }
 
 qint32 ResultSet::queryIntValue(const QString& c) const { return qint32(asInteger(queryValue(c))); }

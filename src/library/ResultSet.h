@@ -2,18 +2,24 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 
-// A finished query result: every row was copied out of SQLite before the statement ended. Each
-// row maps the column name exactly as SQLite reports it (case kept) to its value: QString,
-// qint64, double, QByteArray, or an invalid QVariant for NULL. A NULL value or a column that the
-// row does not hold reads as 0, false or a null QString.
+// A finished query result: every row was copied out of SQLite before the statement ended. A
+// column is named exactly as SQLite reports it (case kept); a value is a QString, qint64, double,
+// QByteArray, or an invalid QVariant for NULL. A NULL value or a column that the result does not
+// hold reads as 0, false or a null QString; of two columns of one name, the later one is read.
+//
+// The names are kept once and each row holds its values in column order: a map of names for
+// each row cost more to build, read and free than the query itself over thousands of rows.
 class ResultSet {
 public:
     ResultSet() = default;
-    explicit ResultSet(QList<QVariantMap> rows)
-        : m_rows(std::move(rows))
+    ResultSet(QStringList columns, QList<QVariantList> rows)
+        : m_columns(std::move(columns))
+        , m_rows(std::move(rows))
     {
     }
 
@@ -23,7 +29,8 @@ public:
     void close();
 
     int rowCount() const { return int(m_rows.size()); }
-    const QList<QVariantMap>& rows() const { return m_rows; }
+    // Every row as a map from column name to value, made anew on each call.
+    QList<QVariantMap> rows() const;
 
     QVariant queryValue(const QString& column) const;
     qint32 queryIntValue(const QString& column) const;
@@ -37,7 +44,11 @@ public:
     QString queryStringValue(const QString& column) const;
 
 private:
-    QList<QVariantMap> m_rows;
+    // The column's place in a row, -1 when the result has no such column.
+    qsizetype columnOf(const QString& column) const;
+
+    QStringList m_columns;
+    QList<QVariantList> m_rows;
     int m_cursor = 0;
     int m_current = -1;
 };

@@ -139,24 +139,25 @@ bool SqliteConnection::exec(const QString& sql, const QVariantList& args)
     return rc == SQLITE_DONE;
 }
 
-QList<QVariantMap> SqliteConnection::query(const QString& sql, const QVariantList& args, bool* ok)
+ResultSet SqliteConnection::select(const QString& sql, const QVariantList& args, bool* ok)
 {
-    QList<QVariantMap> rows;
     if (ok)
         *ok = false;
     sqlite3_stmt* stmt = prepared(sql);
     if (!stmt || !bindAll(stmt, args))
-        return rows;
-    rows.reserve(200);
+        return {};
     const int columns = sqlite3_column_count(stmt);
     QStringList names;
     for (int c = 0; c < columns; ++c)
         names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    QList<QVariantList> rows;
+    rows.reserve(200);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QVariantMap row;
+        QVariantList& values = rows.emplaceBack();
+        values.reserve(columns);
         for (int c = 0; c < columns; ++c) {
-            QVariant value;
+            QVariant& value = values.emplaceBack();
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER: value = qint64(sqlite3_column_int64(stmt, c)); break;
             case SQLITE_FLOAT: value = sqlite3_column_double(stmt, c); break;
@@ -170,16 +171,19 @@ QList<QVariantMap> SqliteConnection::query(const QString& sql, const QVariantLis
                 break;
             default: break;
             }
-            row.insert(names.at(c), value);
         }
-        rows.append(row);
     }
     if (rc != SQLITE_DONE)
         logFailure(m_db, "step", sql);
     sqlite3_reset(stmt);
     if (ok)
         *ok = rc == SQLITE_DONE;
-    return rows;
+    return ResultSet(names, rows);
+}
+
+QList<QVariantMap> SqliteConnection::query(const QString& sql, const QVariantList& args, bool* ok)
+{
+    return select(sql, args, ok).rows();
 }
 
 bool SqliteConnection::isReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }

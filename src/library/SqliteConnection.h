@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/ResultSet.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,6 +35,8 @@ public:
     // Runs a statement that returns no rows; true when it ran to completion.
     bool exec(const QString& sql, const QVariantList& args = {});
     // Runs a query and copies every row out; ok reports whether the statement ran.
+    ResultSet select(const QString& sql, const QVariantList& args = {}, bool* ok = nullptr);
+    // The same, each row as a map from column name to value.
     QList<QVariantMap> query(const QString& sql, const QVariantList& args = {}, bool* ok = nullptr);
     qint64 lastInsertRowId() const;
     int lastErrorCode() const;

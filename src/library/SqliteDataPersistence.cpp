@@ -317,9 +317,9 @@ std::unique_ptr<ResultSet> SqliteDataPersistence::executeQuery(const QString& sq
 {
     if (sql.isEmpty())
         return nullptr;
-    using Rows = std::shared_ptr<QList<QVariantMap>>;
-    Rows rows = onQueue<Rows>(
-        nullptr, [&](SqliteConnection& c) { return std::make_shared<QList<QVariantMap>>(c.query(sql, args)); });
+    using Rows = std::shared_ptr<ResultSet>;
+    Rows rows =
+        onQueue<Rows>(nullptr, [&](SqliteConnection& c) { return std::make_shared<ResultSet>(c.select(sql, args)); });
     if (!rows)
         return nullptr;
     return std::make_unique<ResultSet>(std::move(*rows));

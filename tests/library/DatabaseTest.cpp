@@ -82,6 +82,42 @@ TEST(Database, ResultRowsAndGetters)
     EXPECT_FALSE(rs->next());
 }
 
+// Rows read by name, and as maps of names, whatever the number of rows and the names' repeats.
+TEST(Database, ResultRowsReadByNameAndAsMaps)
+{
+    LibraryDb lib;
+    const auto db = LibraryDb::db();
+    auto rs = db->executeQuery(QStringLiteral("SELECT 1 AS a, 'x' AS b, 2 AS a, NULL AS c UNION ALL "
+                                              "SELECT 3, 'y', 4, 5"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->rowCount(), 2);
+    const QList<QVariantMap> maps = rs->rows();
+    ASSERT_EQ(maps.size(), 2);
+    EXPECT_EQ(maps.at(0).value(QStringLiteral("a")).toInt(), 2); // the later of two of one name
+    EXPECT_EQ(maps.at(0).value(QStringLiteral("b")).toString(), QStringLiteral("x"));
+    EXPECT_TRUE(maps.at(0).contains(QStringLiteral("c")));
+    EXPECT_FALSE(maps.at(0).value(QStringLiteral("c")).isValid());
+    EXPECT_EQ(maps.at(1).value(QStringLiteral("c")).toInt(), 5);
+    EXPECT_EQ(maps.at(1).size(), 3);
+
+    EXPECT_EQ(rs->queryIntValue(QStringLiteral("a")), 0); // before the first row
+    const QList<QList<int>> expected = {{2, 0}, {4, 5}};
+    for (const QList<int>& row : expected) {
+        ASSERT_TRUE(rs->next());
+        EXPECT_EQ(rs->queryIntValue(QStringLiteral("a")), row.at(0));
+        EXPECT_EQ(rs->queryIntValue(QStringLiteral("c")), row.at(1));
+        EXPECT_TRUE(rs->queryStringValue(QStringLiteral("d")).isNull());
+    }
+    EXPECT_FALSE(rs->next());
+    EXPECT_EQ(rs->queryIntValue(QStringLiteral("a")), 4); // the last row stays current
+
+    auto none = db->executeQuery(QStringLiteral("SELECT 1 AS a WHERE 0"));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->rowCount(), 0);
+    EXPECT_TRUE(none->rows().isEmpty());
+    EXPECT_FALSE(none->next());
+}
+
 TEST(Database, FailuresComeBackAsValues)
 {
     LibraryDb lib;

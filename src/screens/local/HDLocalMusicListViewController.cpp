@@ -11,6 +11,7 @@
 #include "library/ManageAllMusic.h"
 #include "library/iPodMusicData.h"
 #include "platform/Clock.h"
+#include "platform/FileLookup.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFailedIpodItems.h"
@@ -19,7 +20,6 @@
 #include "screens/local/LocalSongDeletion.h"
 #include "settings/OperationQueue.h"
 
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
 
@@ -100,10 +100,13 @@ void HDLocalMusicListViewController::fillContent()
     QList<SongInfoPtr> songs;
     for (const auto& music : iPodMusicData::GetMusicListDictOnIpad())
         songs << music;
-    // A file removed behind the application's back is left out.
+    // A file removed behind the application's back is left out. The song files share a folder
+    // or two: each is looked up in its open folder.
+    platform::FileLookup files;
     for (const auto& song : ManageAllMusic::allCacheSongsDesHasingAddTime()) {
         // The stored path is nearly always the current one: one look before the re-rooted ones.
-        if (QFileInfo::exists(song->songURL()) || MXCommonTools::isLocalFileExsit(song->songURL()))
+        const QString path = song->songURL();
+        if (files.exists(path) || MXCommonTools::isLocalFileExsit(path))
             songs << song;
     }
     MXCommonTools::SongSections sorted;

@@ -7,6 +7,7 @@
 #include "foundation/MXCommonTools.h"
 #include "library/HDitoolsMonitorData.h"
 #include "library/ManageMusicPlayList.h"
+#include "platform/FileLookup.h"
 #include "playback/PlayQueueMgr.h"
 #include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/LocalSongDeletion.h"
@@ -97,6 +98,26 @@ TEST_F(LocalMusicList, AFileRemovedBehindTheApplicationsBackLeavesTheList)
     page->didClickRow(0, page->table()->cellInfos().first());
     ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
     EXPECT_EQ(engine.plays().first().song->musictitle(), QStringLiteral("Kept"));
+}
+
+// Song files enough for their folder to be read whole: the rows are still exactly the files there.
+TEST_F(LocalMusicList, ManySongFilesOfOneFolderListOnlyThoseStillThere)
+{
+    QStringList kept;
+    for (int i = 0; i < platform::FileLookup::kReadFolderAfter + 8; ++i) {
+        const QString title = QStringLiteral("Song %1").arg(i, 2, 10, QChar(u'0'));
+        const QString path = addSongFile(title);
+        if (i % 9 == 4) {
+            ASSERT_TRUE(QFile::remove(path));
+        } else if (i == 10) { // a link that leads nowhere
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path));
+        } else {
+            kept << title;
+        }
+    }
+    Page* page = open();
+    EXPECT_EQ(rowTitles(page->table()), kept);
 }
 
 TEST_F(LocalMusicList, DeleteConfirmationSaysWhatWillGo)
