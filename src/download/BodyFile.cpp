@@ -117,5 +117,8 @@ bool BodyFile::syncToDisk()
         return false;
     // A sync behind that failed took the error with it: the file's own sync would not tell it.
     const bool behind = !m_behind || m_behind->stop();
-    return platform::DiskSync::descriptor(m_fd, m_path) && behind;
+    if (!platform::DiskSync::descriptor(m_fd, m_path))
+        return false;
+    SyncBehind::dropBehind(m_fd, m_path, 0);
+    return behind;
 }

@@ -36,8 +36,9 @@ public:
     bool flush();
     // Drops every byte, written or held: the body starts again from its first byte.
     bool empty();
-    // Writes what is held and waits until every byte of the file is on the disk; false (logged)
-    // when a byte may not have reached it.
+    // Writes what is held and waits until every byte of the file is on the disk, then lets the
+    // page cache drop the file (SyncBehind says why); false (logged) when a byte may not have
+    // reached it.
     bool syncToDisk();
     // The errno of the first failure, 0 without one.
     int error() const { return m_errno; }

@@ -9,6 +9,7 @@
 #include "library/SongInfo.h"
 #include "platform/DiskSync.h"
 #include "settings/HttpRequest.h"
+#include "settings/SharedConnections.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,8 +291,14 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     if (!m_expectedMd5.isEmpty())
         t.file->setDigest(&digest.emplace(m_tempPath, t.offset));
 
+    // The next song's request goes over the connection this one leaves, as a command-line client
+    // fetching several files does, rather than opening one for each song. Held past the easy
+    // handle, which uses it until its cleanup.
+    const std::shared_ptr<SharedConnections> connections = SharedConnections::current();
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     t.curl = curl.get();
+    if (connections->handle())
+        curl_easy_setopt(t.curl, CURLOPT_SHARE, connections->handle());
     const QByteArray url = m_url.toUtf8();
     const QByteArray agent = HttpRequest::defaultUserAgentString().toUtf8();
     const QByteArray range = QByteArray::number(t.offset) + '-';

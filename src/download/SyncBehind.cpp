@@ -1,7 +1,10 @@
 #include "download/SyncBehind.h"
 
+#include "download/DownloadLog.h"
 #include "platform/DiskSync.h"
 
+#include <cstring>
+#include <fcntl.h>
 #include <utility>
 
 SyncBehind::SyncBehind(QString path, int fd, qint64 end)
@@ -61,6 +64,8 @@ void SyncBehind::run()
         // The appending goes on meanwhile.
         hold.unlock();
         const bool synced = platform::DiskSync::descriptor(m_fd, m_path);
+        if (synced)
+            dropBehind(m_fd, m_path, end);
         hold.lock();
         if (!synced) {
             m_failed = true;
@@ -69,4 +74,11 @@ void SyncBehind::run()
         if (emptied == m_emptied)
             m_synced = std::max(m_synced, end);
     }
+}
+
+void SyncBehind::dropBehind(int fd, const QString& path, qint64 end)
+{
+    // posix_fadvise answers the error rather than setting errno.
+    if (const int failed = ::posix_fadvise(fd, 0, off_t(end), POSIX_FADV_DONTNEED))
+        qCDebug(lcDownload) << "written part of" << path << "left in the page cache:" << std::strerror(failed);
 }

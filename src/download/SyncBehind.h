@@ -12,6 +12,11 @@
 // empties it only when a sync asks, so a single sync after the last byte waited for all of it;
 // behind the transfer the final sync finds at most the last stretch to wait for. One sync runs at
 // a time, so a slow disk is asked no more often than it answers.
+//
+// What is on the disk also leaves the page cache (dropBehind): a song is written once and not read
+// back, and a file whose pages stayed cached took every new page from memory the machine had not
+// touched lately, which cost the writing several times the copy itself; dropped, the next pages of
+// the body reuse the ones just freed.
 class SyncBehind {
 public:
     static constexpr qint64 kStretch = 1024 * 1024;
@@ -29,6 +34,11 @@ public:
     // Ends the thread once the sync it is in returns. False when a sync failed: the error is
     // told only once, so a later sync of the file could report success over bytes that were lost.
     bool stop();
+
+    // Lets the page cache drop the file's first `end` bytes (0: the whole file), written and
+    // synced: clean pages go at once, and any still dirty are only started on their way to the
+    // disk, never lost.
+    static void dropBehind(int fd, const QString& path, qint64 end);
 
 private:
     void run();

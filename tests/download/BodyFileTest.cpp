@@ -2,15 +2,22 @@
 
 #include "download/BodyDigest.h"
 #include "download/BodyFile.h"
+#include "download/SyncBehind.h"
 #include "support/FileSizeLimit.h"
+#include "support/ProcessEvents.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +30,38 @@ QByteArray contents(const QString& path)
 }
 
 constexpr qsizetype kPiece = 16 * 1024; // as curl hands the body over
+
+// The pages of the file's first `length` bytes that the page cache holds; -1 when not told.
+qint64 cachedPages(const QString& path, qint64 length)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    void* map = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((length + page - 1) / page));
+    qint64 cached = -1;
+    if (::mincore(map, size_t(length), resident.data()) == 0)
+        cached = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+    ::munmap(map, size_t(length));
+    return cached;
+}
+
+// Whether the folder's file system lets synced pages go when asked (a memory file system keeps
+// them: they are the file).
+bool dropsSyncedPages(const QTemporaryDir& dir)
+{
+    const QString path = fileHolding(dir, "probe", songBytes(64 * 1024, 9));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool dropped = fd >= 0 && ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0
+        && cachedPages(path, 64 * 1024) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return dropped;
+}
 
 } // namespace
 
@@ -114,4 +153,25 @@ TEST(BodyFile, AFullDiskIsToldAndTheBytesThatReachedTheFileAreCounted)
         EXPECT_FALSE(file.flush());
     }
     EXPECT_EQ(contents(path), body.left(room));
+}
+
+// A song is written once and not read back: what the syncs behind the transfer put on the disk
+// leaves the page cache while the body goes on, and the whole file once it is on the disk, its
+// bytes unchanged.
+TEST(BodyFile, WhatIsOnTheDiskLeavesThePageCache)
+{
+    QTemporaryDir dir;
+    if (!dropsSyncedPages(dir))
+        GTEST_SKIP() << "the file system of " << qPrintable(dir.path()) << " keeps synced pages";
+    const QString path = dir.filePath(QStringLiteral("song"));
+    const QByteArray body = songBytes(2 * SyncBehind::kStretch + 3 * kPiece + 5, 5);
+    BodyFile file(path);
+    ASSERT_TRUE(file.open());
+    for (qsizetype at = 0; at < body.size(); at += kPiece)
+        ASSERT_TRUE(file.append(body.constData() + at, std::min(kPiece, body.size() - at)));
+    // The first stretch is synced and let go of behind the appending, the file still open.
+    EXPECT_TRUE(processEventsUntil([&] { return cachedPages(path, SyncBehind::kStretch) == 0; }));
+    ASSERT_TRUE(file.syncToDisk());
+    EXPECT_EQ(cachedPages(path, body.size()), 0);
+    EXPECT_EQ(contents(path), body);
 }

@@ -41,6 +41,12 @@ TEST_F(HttpDownloadTest, AFinishedSongIsPlacedEnteredAndTheNextOneStarts)
     ASSERT_TRUE(waitAllFinished());
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("First.mp3"))), first);
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Second.mp3"))), second);
+    // The second song goes over the connection the first one left, not a new one.
+    const auto firstAsked = service.requestsTo(QStringLiteral("/songs/first.mp3"));
+    const auto secondAsked = service.requestsTo(QStringLiteral("/songs/second.mp3"));
+    ASSERT_EQ(firstAsked.size(), 1);
+    ASSERT_EQ(secondAsked.size(), 1);
+    EXPECT_EQ(secondAsked[0].remotePort, firstAsked[0].remotePort) << "one kept-alive connection";
     const auto finished = mgr()->finishDownTask();
     ASSERT_EQ(finished.size(), 2);
     EXPECT_EQ(finished.first()->songInfo()->fileName(), QStringLiteral("Second")) << "newest first";
