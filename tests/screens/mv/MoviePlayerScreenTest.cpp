@@ -243,8 +243,11 @@ TEST_F(MVScreenTest, AVideoWhoseCacheTheDiskRefusesPlaysOnAndPlaysAgainFromItsOr
         auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
         ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
         EXPECT_FALSE(player->isFromOrigin()) << "the proxy took the video at first";
-        EXPECT_TRUE(processEventsUntil([&] { return capture->seconds() > 3.5; }, 20000))
-            << "the sound stopped at " << capture->seconds() << " s";
+        // The screen ends the video at its length in whole seconds, which may come before the
+        // last of its sound: heard up to that length, the video played to its end.
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return player->movieLength() > 0 && capture->seconds() + 0.05 >= player->movieLength(); }, 20000))
+            << "the sound stopped at " << capture->seconds() << " s of " << player->movieLength();
         ASSERT_TRUE(processEventsUntil(proxyGivesUp)) << "the cache's failure was not seen";
         player->returnToMain();
         player.reset();
