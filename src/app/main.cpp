@@ -20,17 +20,41 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+// Set once the main loop listens to the pipe. A stop signal that comes before (while Qt loads its
+// platform and connects to the display, which waits for as long as the display takes to answer,
+// or while a refused start shows why) ends the process at once with status 0: nothing of the
+// application's has started yet. The refusal's wait is not the main loop, which the quit ends.
+std::atomic<bool> g_signalsHeard{false};
 
 void onSignal(int)
 {
+    if (!g_signalsHeard.load())
+        _exit(0);
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the main loop normally, so that shutdown runs and the status is 0.
+// SIGTERM and SIGINT are caught first thing, before Qt's start: one that came meanwhile would end
+// the process by the signal, not with status 0.
+void catchStopSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
+        std::perror("mubixHD: stop signals end the process without its end: socketpair");
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// From here on SIGTERM and SIGINT end the main loop normally, so that shutdown runs and the
+// status is 0.
 void quitOnSignals(QApplication& app)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+    if (g_signalPipe[0] < 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
@@ -38,12 +62,7 @@ void quitOnSignals(QApplication& app)
         [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &byte, 1);
         app.quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    g_signalsHeard = true;
 }
 
 // Once a page was shown, what is left of the quit after shutdown() is the web engine's teardown
@@ -93,6 +112,7 @@ int main(int argc, char** argv)
     // library tab. The threads allocate little at a time: the library home's benchmark (pictures
     // loading while frames are drawn) runs no slower with two.
     mallopt(M_ARENA_MAX, 2);
+    catchStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mubixHD"));
     // One instance per home: a second would fight the first over its files and bus name.

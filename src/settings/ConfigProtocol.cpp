@@ -150,6 +150,44 @@ void repairConfigFile()
     preparedPath(kConfigFile);
 }
 
+// The cached main settings, read (or, when unreadable, repaired and read) if need be. Caller holds
+// the settings lock.
+QVariantMap& loadedConfig(Store& s)
+{
+    reloadCacheIfNeeded(s);
+    if (!s.cache) {
+        // The repaired file is the base of the write, so the values asked for are kept.
+        repairConfigFile();
+        s.cache = readDict(documentsFile(kConfigFile)).value_or(QVariantMap());
+    }
+    return *s.cache;
+}
+
+// Stores the values (an invalid one removes its key) with one rewrite of the main file. Caller
+// holds the settings lock.
+bool storeConfigValues(QVariantMap& config, const QVariantMap& values)
+{
+    // Screens set what they read back at start; an unchanged value costs no write of the file.
+    QVariantMap before;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QVariant held = config.value(it.key());
+        if (!sameStoredValue(held, it.value()))
+            before.insert(it.key(), held);
+    }
+    if (before.isEmpty())
+        return true;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        setOrRemove(config, it.key(), values.value(it.key()));
+    if (writeDict(documentsFile(kConfigFile), config))
+        return true;
+    // The file still holds the old values, and so does the store: kept in memory, the new ones
+    // would read as saved for the rest of the run and be written with the next key's save.
+    qCWarning(lcSettings) << "settings not saved:" << before.keys();
+    for (auto it = before.begin(); it != before.end(); ++it)
+        setOrRemove(config, it.key(), it.value());
+    return false;
+}
+
 // An uncached file is prepared, read and written only under its lock: a refused file is set
 // aside after its read, and a save or a first copy in between would be set aside with it, or
 // would replace the fresh file written after it.
@@ -329,25 +367,15 @@ bool ConfigProtocol::updateConfig(const QString& key, const std::function<QVaria
         return false;
     Store& s = store();
     QMutexLocker lock(&s.configLock);
-    reloadCacheIfNeeded(s);
-    if (!s.cache) {
-        // The repaired file is the base of this write, so the value asked for is kept.
-        repairConfigFile();
-        s.cache = readDict(documentsFile(kConfigFile)).value_or(QVariantMap());
-    }
-    const QVariant before = s.cache->value(key);
-    const QVariant after = change(before);
-    // Screens set what they read back at start; an unchanged value costs no write of the file.
-    if (sameStoredValue(before, after))
-        return true;
-    setOrRemove(*s.cache, key, after);
-    if (writeDict(documentsFile(kConfigFile), *s.cache))
-        return true;
-    // The file still holds the old value, and so does the store: kept in memory, the new one
-    // would read as saved for the rest of the run and be written with the next key's save.
-    qCWarning(lcSettings) << "setting not saved:" << key;
-    setOrRemove(*s.cache, key, before);
-    return false;
+    QVariantMap& config = loadedConfig(s);
+    return storeConfigValues(config, {{key, change(config.value(key))}});
+}
+
+bool ConfigProtocol::writeConfigValues(const QVariantMap& values)
+{
+    Store& s = store();
+    QMutexLocker lock(&s.configLock);
+    return storeConfigValues(loadedConfig(s), values);
 }
 
 void ConfigProtocol::resetCache()

@@ -57,6 +57,9 @@ public:
     // nothing. A corrupt file is first replaced by the bundle's copy, then the value is stored.
     // False when the file could not be written: the store then keeps the value it had.
     static bool writeConfig(const QVariant& value, const QString& key);
+    // Stores several values as writeConfig does each, with one rewrite of the file (each a sync
+    // to the disk): false when it could not be written, and then none of them is kept.
+    static bool writeConfigValues(const QVariantMap& values);
 
     // --- Other settings files ---------------------------------------------------------------
     static QVariantMap LoadUserMessage();                     // empty when unreadable
@@ -225,6 +228,11 @@ public:
     static void setRadioIndex(int i);
     static int getMVIndex();
     static void setMVIndex(int i);
+    // The sub-tab indexes named go back to 0, with one write of the file.
+    struct SubTabIndexes {
+        bool localMusic = false, singer = false, radio = false, mv = false;
+    };
+    static void clearSubTabIndexes(SubTabIndexes which);
     static int getChinaIp();
     static void saveChinaIp(int answer);
     static int getUnicomState();

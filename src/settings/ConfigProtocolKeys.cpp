@@ -140,6 +140,16 @@ int ConfigProtocol::getRadioIndex() { return mainInt(u"RadioIndex"_s, 0); }
 void ConfigProtocol::setRadioIndex(int value) { writeConfig(value, u"RadioIndex"_s); }
 int ConfigProtocol::getMVIndex() { return mainInt(u"MVIndex"_s, 0); }
 void ConfigProtocol::setMVIndex(int value) { writeConfig(value, u"MVIndex"_s); }
+void ConfigProtocol::clearSubTabIndexes(SubTabIndexes which)
+{
+    QVariantMap cleared;
+    for (const auto& [named, key] : {std::pair{which.localMusic, u"LocalMusicIndex"_s}, std::pair{which.singer, u"SingerIndex"_s},
+                                     std::pair{which.radio, u"RadioIndex"_s}, std::pair{which.mv, u"MVIndex"_s}}) {
+        if (named)
+            cleared.insert(key, 0);
+    }
+    writeConfigValues(cleared);
+}
 int ConfigProtocol::getChinaIp() { return mainInt(u"chinaIp"_s, 0); }
 void ConfigProtocol::saveChinaIp(int value) { writeConfig(value, u"chinaIp"_s); }
 int ConfigProtocol::getUnicomState() { return mainInt(u"unicomState"_s, 0); }

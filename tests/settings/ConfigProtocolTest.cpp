@@ -583,6 +583,34 @@ TEST_F(ConfigProtocolTest, AFailedSaveIsNeitherReadNorWrittenLater)
     EXPECT_EQ(stored.value(QStringLiteral("other")), QStringLiteral("x"));
 }
 
+// Values stored together take one write of the file: all of them are kept, or on a full disk none.
+TEST_F(ConfigProtocolTest, ValuesStoredTogetherAreAllKeptOrNone)
+{
+    ASSERT_TRUE(ConfigProtocol::writeConfig(1, QStringLiteral("a")));
+    ASSERT_TRUE(ConfigProtocol::writeConfig(QStringLiteral("x"), QStringLiteral("c")));
+    const QVariantMap together{{QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}, {QStringLiteral("c"), QVariant()}};
+    {
+        FileSizeLimit fullDisk(16);
+        EXPECT_FALSE(ConfigProtocol::writeConfigValues(together));
+    }
+    const auto expectStored = [](const char* when, const QVariantMap& values) {
+        SCOPED_TRACE(when);
+        const QVariantMap stored = ConfigProtocol::LoadConfigValues();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            EXPECT_EQ(stored.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+        EXPECT_EQ(stored.contains(QStringLiteral("c")), values.contains(QStringLiteral("c")));
+    };
+    const QVariantMap before{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QString()}, {QStringLiteral("c"), "x"}};
+    expectStored("refused, in memory", before);
+    ConfigProtocol::resetCache();
+    expectStored("refused, on disk", before);
+    EXPECT_TRUE(ConfigProtocol::writeConfigValues(together));
+    const QVariantMap after{{QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}};
+    expectStored("written, in memory", after);
+    ConfigProtocol::resetCache();
+    expectStored("written, on disk", after);
+}
+
 // The remembered queue is stored again and again (each change, the background, the quit): a
 // queue the file already holds as it was last stored is not written again, and one the file may
 // no longer hold is.

@@ -344,14 +344,12 @@ void MubixHDRootViewController::clearupIndex(int stackIndex)
 {
     if (stackIndex < 0 || stackIndex > 5)
         return;
-    if (stackIndex != TabPages::Mine)
-        ConfigProtocol::setLocalMusicIndex(0);
-    if (stackIndex != TabPages::Singer)
-        ConfigProtocol::setSingerIndex(0);
-    if (stackIndex != TabPages::Radio)
-        ConfigProtocol::setRadioIndex(0);
-    if (stackIndex != TabPages::MV)
-        ConfigProtocol::setMVIndex(0);
+    // One write of the settings file for all of them: the start waits for it, and each write
+    // waits for the disk.
+    ConfigProtocol::clearSubTabIndexes({.localMusic = stackIndex != TabPages::Mine,
+                                        .singer = stackIndex != TabPages::Singer,
+                                        .radio = stackIndex != TabPages::Radio,
+                                        .mv = stackIndex != TabPages::MV});
 }
 
 void MubixHDRootViewController::pushViewController(const Page& page, bool animated)

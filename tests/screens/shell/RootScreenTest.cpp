@@ -12,6 +12,7 @@
 #include "settings/ServiceHost.h"
 #include "support/ConnectedEnvironment.h"
 #include "support/FakeService.h"
+#include "support/OpenWatch.h"
 #include "support/ProcessEvents.h"
 #include "support/SettleWork.h"
 
@@ -33,6 +34,7 @@
 #include "ui/TableView.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 
 #include <cmath>
 #include <future>
@@ -218,11 +220,15 @@ TEST_F(RootScreenTest, ClearupIndexResetsTheOtherTabsRememberedSubTabs)
         ConfigProtocol::setSingerIndex(1);
         ConfigProtocol::setRadioIndex(1);
         ConfigProtocol::setMVIndex(1);
+        const QFileInfo settings(ConfigProtocol::GetConfigPath());
+        OpenWatch replaced(settings.path(), IN_MOVED_TO, QFile::encodeName(settings.fileName()));
         MubixHDRootViewController::clearupIndex(c.stack);
         EXPECT_EQ((QList<int>{ConfigProtocol::getLocalMusicIndex(), ConfigProtocol::getSingerIndex(),
                               ConfigProtocol::getRadioIndex(), ConfigProtocol::getMVIndex()}),
                   c.kept)
             << c.stack;
+        // The start waits for this, and each write of the file for the disk: one write at most.
+        EXPECT_EQ(replaced.opens(), (c.kept == QList<int>{1, 1, 1, 1}) ? 0 : 1) << c.stack;
     }
 }
 
