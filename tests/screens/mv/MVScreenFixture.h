@@ -77,28 +77,17 @@ protected:
         QFile f(QCoreApplication::applicationDirPath() + QStringLiteral("/media/") + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // The origin sends the video in 16 KiB pieces, pausing between them.
+    // The origin sends the video in 16 KiB pieces, pausing between them; the service cuts an
+    // asked range out of the whole video itself.
     void serveVideo(int pauseMs)
     {
-        service.route("GET", "/v.mp4", [this, pauseMs](const FakeService::Request& r) {
-            FakeService::Reply reply;
-            reply.contentType = "video/mp4";
-            qint64 from = 0, to = video.size() - 1;
-            const QString range = r.headers.value(QStringLiteral("range"));
-            if (range.startsWith(QLatin1String("bytes="))) {
-                const QStringList parts = range.mid(6).split(QLatin1Char('-'));
-                from = parts.value(0).toLongLong();
-                if (!parts.value(1).isEmpty())
-                    to = qMin<qint64>(to, parts.value(1).toLongLong());
-                reply.status = 206;
-                reply.headers.insert("Content-Range",
-                                     QStringLiteral("bytes %1-%2/%3").arg(from).arg(to).arg(video.size()).toLatin1());
-            }
-            reply.body = video.mid(from, to - from + 1);
-            reply.chunkSize = pauseMs > 0 ? 16 * 1024 : 0;
-            reply.chunkDelayMs = pauseMs;
-            return reply;
-        });
+        FakeService::Reply reply;
+        reply.contentType = "video/mp4";
+        reply.headers.insert("Accept-Ranges", "bytes");
+        reply.body = video;
+        reply.chunkSize = pauseMs > 0 ? 16 * 1024 : 0;
+        reply.chunkDelayMs = pauseMs;
+        service.route(QStringLiteral("GET"), QStringLiteral("/v.mp4"), reply);
     }
     // The video tracker's answer; when a release is given, it is sent once the release comes.
     void answerTracker(std::shared_future<void> release = {})
