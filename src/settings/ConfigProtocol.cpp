@@ -56,7 +56,9 @@ struct Store {
     // while no other reader or writer is between its look and its rename.
     QMutex serverConfigLock;
     std::optional<QVariantMap> cache;
-    FileSnapshot account; // under filesLock
+    // The kept account file: taken alone by a read, or inside filesLock by a parse or a write.
+    QMutex accountLock;
+    FileSnapshot account; // under accountLock
     LastWrite accountWrite; // under filesLock
     QMutex userIdLock;
     std::function<QString()> userIdSource;
@@ -210,25 +212,47 @@ QByteArray fileStamp(const QString& path)
         + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
+// The account file as it was last read or written, while the file is still the one it was kept
+// from (its stamp); nothing otherwise. Needs no other lock: a read goes on while the remembered
+// queue, megabytes for a long one, is written on another thread, since the file is replaced only
+// when that write ends.
+std::optional<QVariantMap> keptAccount(Store& s)
+{
+    const QByteArray stamp = fileStamp(documentsFile(kUserMessageFile));
+    QMutexLocker lock(&s.accountLock);
+    if (stamp.isEmpty() || stamp != s.account.stamp)
+        return std::nullopt;
+    return s.account.dict;
+}
+
+// What was kept before goes outside the lock: a parsed queue takes a while to free.
+void keepAccount(Store& s, FileSnapshot kept)
+{
+    QMutexLocker lock(&s.accountLock);
+    std::swap(s.account, kept);
+}
+
 // The account file as the disk holds it now. It is asked for on the way of every play request
 // (the listening quality) and of every statistics report (the user's id), and holds the
-// remembered play queue, megabytes for a long one: what was last read or written is kept, and
-// the file is parsed again only when its stamp shows it changed since. Caller holds filesLock.
+// remembered queue: it is parsed again only when its stamp shows it changed since it was last
+// read or written. Caller holds filesLock.
 std::optional<QVariantMap> accountNowLocked(Store& s)
 {
     const QString path = preparedPath(kUserMessageFile);
+    if (std::optional<QVariantMap> kept = keptAccount(s))
+        return kept;
     const QByteArray stamp = fileStamp(path);
-    if (!stamp.isEmpty() && stamp == s.account.stamp)
-        return s.account.dict;
     std::optional<QVariantMap> dict = readDict(path);
     // A refused file was set aside by the read: its stamp no longer names what is there.
-    s.account = {dict ? stamp : QByteArray(), dict};
+    keepAccount(s, {dict ? stamp : QByteArray(), dict});
     return dict;
 }
 
 std::optional<QVariantMap> readAccountFile()
 {
     Store& s = store();
+    if (std::optional<QVariantMap> kept = keptAccount(s))
+        return kept;
     QMutexLocker lock(&s.filesLock);
     return accountNowLocked(s);
 }
@@ -246,7 +270,7 @@ bool updateAccountLocked(Store& s, const std::function<void(QVariantMap&)>& chan
     if (!writeDict(path, updated, &asRead))
         return false; // the old file stays, and so does what is kept of it
     const QByteArray stamp = asRead.isValid() ? fileStamp(path) : QByteArray();
-    s.account = {stamp, stamp.isEmpty() ? std::nullopt : std::optional<QVariantMap>(asRead.toMap())};
+    keepAccount(s, {stamp, stamp.isEmpty() ? std::nullopt : std::optional<QVariantMap>(asRead.toMap())});
     return true;
 }
 
