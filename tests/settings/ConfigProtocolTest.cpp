@@ -786,6 +786,8 @@ TEST_F(ConfigProtocolTest, AReadAfterAWriteGivesWhatTheFileGives)
         {"an empty text", QString(""), true},
         {"a null text", QString(), true},
         {"carriage returns", QStringLiteral("a\r\nb\r"), true},
+        {"only white space", QStringLiteral(" \n\t "), true},
+        {"markup characters", QStringLiteral("]]> &amp; <!-- -->"), true},
         {"a 32-bit integer", 7, true},
         {"an unsigned integer", 7u, true},
         {"a 64-bit integer", qint64(-9007199254740993LL), true},
