@@ -9,6 +9,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstring>
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -18,6 +21,31 @@ namespace {
 constexpr int kMaxDepth = 256;
 
 QVariant readValue(QXmlStreamReader& xml, int depth);
+
+// The reader's readings of a leaf's text, shared with the writer's read-back (below), so that
+// what a write tells of the value read back is what the reader makes of it. Invalid where the
+// reader refuses the text.
+QVariant integerFrom(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+QVariant realFrom(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+QVariant dateFrom(const QString& text)
+{
+    const QDateTime dt = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    return dt.isValid() ? QVariant(dt.toUTC()) : QVariant();
+}
+
+QByteArray dataFrom(const QString& text) { return QByteArray::fromBase64(text.toLatin1()); }
 
 QVariant readDict(QXmlStreamReader& xml, int depth)
 {
@@ -69,16 +97,14 @@ QVariant readValue(QXmlStreamReader& xml, int depth)
     if (name == QLatin1String("string"))
         return xml.readElementText();
     if (name == QLatin1String("integer")) {
-        bool ok = false;
-        const qint64 v = xml.readElementText().trimmed().toLongLong(&ok);
-        if (!ok)
+        const QVariant v = integerFrom(xml.readElementText());
+        if (!v.isValid())
             xml.raiseError(QStringLiteral("bad <integer>"));
         return v;
     }
     if (name == QLatin1String("real")) {
-        bool ok = false;
-        const double v = xml.readElementText().trimmed().toDouble(&ok);
-        if (!ok)
+        const QVariant v = realFrom(xml.readElementText());
+        if (!v.isValid())
             xml.raiseError(QStringLiteral("bad <real>"));
         return v;
     }
@@ -88,21 +114,56 @@ QVariant readValue(QXmlStreamReader& xml, int depth)
         return v;
     }
     if (name == QLatin1String("date")) {
-        const QDateTime dt = QDateTime::fromString(xml.readElementText().trimmed(), Qt::ISODate);
-        if (!dt.isValid())
+        const QVariant v = dateFrom(xml.readElementText());
+        if (!v.isValid())
             xml.raiseError(QStringLiteral("bad <date>"));
-        return dt.toUTC();
+        return v;
     }
     if (name == QLatin1String("data"))
-        return QByteArray::fromBase64(xml.readElementText().toLatin1());
+        return dataFrom(xml.readElementText());
     xml.raiseError(QStringLiteral("unknown element <%1>").arg(name.toString()));
     return {};
 }
 
+// A write of markup, which may also follow what the reader makes of each value written (asked for
+// by a caller that keeps the value in memory in place of reading the file again).
+struct Writing {
+    QXmlStreamWriter& xml;
+    bool followsReadBack;
+    bool readBackKnown = true; // false once a value is written whose reading is not told here
+};
+
+// Whether the reader gives back exactly this text of a <string> or <key>: every character is
+// one an XML document may hold, and no surrogate stands without its other half (UTF-8 cannot
+// carry it). A text that fails is written all the same, as it always was.
+bool readsBackAsWritten(const QString& text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c < 0x20) {
+            if (c != u'\t' && c != u'\n' && c != u'\r')
+                return false;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 == size || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Text of a <string> or <key>. A carriage return is written as a character reference: a reader
 // turns a raw one into a line feed.
-void writeTextElement(QXmlStreamWriter& xml, const QString& name, const QString& text)
+void writeTextElement(Writing& w, const QString& name, const QString& text)
 {
+    if (w.followsReadBack && !readsBackAsWritten(text))
+        w.readBackKnown = false;
+    QXmlStreamWriter& xml = w.xml;
     xml.writeStartElement(name);
     qsizetype from = 0;
     for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', from)) {
@@ -114,38 +175,86 @@ void writeTextElement(QXmlStreamWriter& xml, const QString& name, const QString&
     xml.writeEndElement();
 }
 
-void writeValue(QXmlStreamWriter& xml, const QVariant& value)
+using ReadBack = std::optional<QVariant>; // what the reader makes of a value; none: the value itself
+
+// The reading of a leaf written as text, through the reader's own conversion: none when it is
+// the value itself.
+ReadBack leafRead(Writing& w, const QVariant& value, const QVariant& read)
+{
+    if (!read.isValid()) {
+        w.readBackKnown = false; // the reader would refuse the whole file
+        return std::nullopt;
+    }
+    if (read.typeId() != value.typeId() || read.typeId() == QMetaType::QDateTime) // a date may be of another zone
+        return read;
+    if (read.typeId() == QMetaType::Double) { // -0.0 == 0.0, but they are two reals
+        const double a = read.toDouble(), b = value.toDouble();
+        return std::memcmp(&a, &b, sizeof a) == 0 ? ReadBack() : ReadBack(read);
+    }
+    return read == value ? ReadBack() : ReadBack(read);
+}
+
+// A leaf written as an element holding text, and its reading as `from` makes it.
+ReadBack writeLeaf(Writing& w, const QString& name, const QString& text, const QVariant& value,
+                   QVariant (*from)(const QString&))
+{
+    w.xml.writeTextElement(name, text);
+    return w.followsReadBack ? leafRead(w, value, from(text)) : std::nullopt;
+}
+
+ReadBack writeValue(Writing& w, const QVariant& value);
+
+ReadBack writeMap(Writing& w, const QVariantMap& map, bool given)
+{
+    w.xml.writeStartElement(QStringLiteral("dict"));
+    std::optional<QVariantMap> read;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        writeTextElement(w, QStringLiteral("key"), it.key());
+        if (ReadBack item = writeValue(w, it.value())) {
+            if (!read)
+                read = map;
+            read->insert(it.key(), *item);
+        }
+    }
+    w.xml.writeEndElement();
+    if (!w.followsReadBack || (given && !read))
+        return std::nullopt;
+    return QVariant(read.value_or(map));
+}
+
+ReadBack writeList(Writing& w, const QVariantList& list, bool given)
+{
+    w.xml.writeStartElement(QStringLiteral("array"));
+    std::optional<QVariantList> read;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (ReadBack item = writeValue(w, list.at(i))) {
+            if (!read)
+                read = list;
+            (*read)[i] = *item;
+        }
+    }
+    w.xml.writeEndElement();
+    if (!w.followsReadBack || (given && !read))
+        return std::nullopt;
+    return QVariant(read.value_or(list));
+}
+
+ReadBack writeValue(Writing& w, const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::QVariantMap: {
-        xml.writeStartElement(QStringLiteral("dict"));
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            writeTextElement(xml, QStringLiteral("key"), it.key());
-            writeValue(xml, it.value());
-        }
-        xml.writeEndElement();
-        return;
-    }
+    case QMetaType::QVariantMap: return writeMap(w, value.toMap(), true);
     case QMetaType::QVariantHash: {
         QVariantMap map;
         const QVariantHash hash = value.toHash();
         for (auto it = hash.begin(); it != hash.end(); ++it)
             map.insert(it.key(), it.value());
-        writeValue(xml, map);
-        return;
+        return writeMap(w, map, false);
     }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        xml.writeStartElement(QStringLiteral("array"));
-        for (const QVariant& item : value.toList())
-            writeValue(xml, item);
-        xml.writeEndElement();
-        return;
-    }
+    case QMetaType::QVariantList: return writeList(w, value.toList(), true);
+    case QMetaType::QStringList: return writeList(w, value.toList(), false);
     case QMetaType::Bool:
-        xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
-        return;
+        w.xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        return std::nullopt;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -156,18 +265,25 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: xml.writeTextElement(QStringLiteral("integer"), value.toString()); return;
+    case QMetaType::UChar: return writeLeaf(w, QStringLiteral("integer"), value.toString(), value, integerFrom);
     case QMetaType::Double:
     case QMetaType::Float:
-        xml.writeTextElement(QStringLiteral("real"), QString::number(value.toDouble(), 'g', 17));
-        return;
+        return writeLeaf(w, QStringLiteral("real"), QString::number(value.toDouble(), 'g', 17), value, realFrom);
     case QMetaType::QDateTime:
-        xml.writeTextElement(QStringLiteral("date"), value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
-        return;
+        return writeLeaf(w, QStringLiteral("date"), value.toDateTime().toUTC().toString(Qt::ISODateWithMs), value,
+                         dateFrom);
     case QMetaType::QByteArray:
-        xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
-        return;
-    default: writeTextElement(xml, QStringLiteral("string"), value.toString()); return;
+        w.xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
+        return std::nullopt; // Base64 gives the bytes back as they were
+    default: {
+        const QString text = value.toString();
+        writeTextElement(w, QStringLiteral("string"), text);
+        // The reader gives an element without characters as a null text.
+        const bool same = value.typeId() == QMetaType::QString && (!text.isEmpty() || text.isNull());
+        if (!w.followsReadBack || same)
+            return std::nullopt;
+        return QVariant(text.isEmpty() ? QString() : text);
+    }
     }
 }
 
@@ -226,7 +342,7 @@ QVariant parseDocument(const QByteArray& data, QString* error, bool dictRoot)
 
 QVariant PropertyList::parse(const QByteArray& data, QString* error) { return parseDocument(data, error, false); }
 
-QByteArray PropertyList::serialize(const QVariant& value)
+QByteArray PropertyList::serialize(const QVariant& value, QVariant* asRead)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -237,9 +353,12 @@ QByteArray PropertyList::serialize(const QVariant& value)
                                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
     xml.writeStartElement(QStringLiteral("plist"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    writeValue(xml, value);
+    Writing writing{xml, asRead != nullptr};
+    const ReadBack read = writeValue(writing, value);
     xml.writeEndElement();
     xml.writeEndDocument();
+    if (asRead)
+        *asRead = !writing.readBackKnown ? QVariant() : read ? *read : value;
     return out;
 }
 
@@ -320,9 +439,10 @@ QVariant PropertyList::readSettings(const QString& path, QString* error)
     return value;
 }
 
-bool PropertyList::write(const QString& path, const QVariant& value, QString* error, KeptFile::Access access)
+bool PropertyList::write(const QString& path, const QVariant& value, QString* error, KeptFile::Access access,
+                         QVariant* asRead)
 {
-    return KeptFile::write(path, serialize(value), error, access);
+    return KeptFile::write(path, serialize(value, asRead), error, access);
 }
 
 } // namespace platform

@@ -16,7 +16,11 @@ public:
     // its document type declares anything of its own or its markup passes a reader's bound
     // (PlainXml).
     static QVariant parse(const QByteArray& xml, QString* error = nullptr);
-    static QByteArray serialize(const QVariant& value);
+    // With asRead, also what parse() gives back from the text: the value itself where it reads
+    // back unchanged (shared, not copied), else what the reader builds in its place (an int as a
+    // 64-bit integer, a date in UTC, a hash as a map). Invalid where that is not told here: a text
+    // with characters the format cannot hold, a number or date the reader refuses.
+    static QByteArray serialize(const QVariant& value, QVariant* asRead = nullptr);
 
     // A missing, unreadable or corrupt file gives an invalid QVariant and a message in error.
     static QVariant read(const QString& path, QString* error = nullptr);
@@ -36,9 +40,9 @@ public:
     static QVariant readSettings(const QString& path, QString* error = nullptr);
     // Writes the whole file atomically: a reader sees the old file or the new one, never a part.
     // On any write error (a full disk) the old file stays whole and the answer is false.
-    // OwnerOnly for the files that hold the user's own data.
+    // OwnerOnly for the files that hold the user's own data. asRead as serialize() gives it.
     static bool write(const QString& path, const QVariant& value, QString* error = nullptr,
-                      KeptFile::Access access = KeptFile::Access::Default);
+                      KeptFile::Access access = KeptFile::Access::Default, QVariant* asRead = nullptr);
 };
 
 } // namespace platform

@@ -126,6 +126,10 @@ void RemmenbPlayListTool::playRemmenbPlaySong(const QVariantList& stored)
 
 void RemmenbPlayListTool::saveUserPlayList()
 {
+    // The queue keeper stores on a thread of its own, the background and the quit on the main
+    // thread: two stores never cross, so the record built last is the one written last.
+    static QMutex storing;
+    QMutexLocker lock(&storing);
     const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     if (!queue || queue->queueType() == PlayQueueBase::TypeRadio)
         return;

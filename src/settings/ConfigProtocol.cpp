@@ -56,7 +56,9 @@ struct Store {
     // while no other reader or writer is between its look and its rename.
     QMutex serverConfigLock;
     std::optional<QVariantMap> cache;
-    FileSnapshot account; // under filesLock
+    // The kept account file: taken alone by a read, or inside filesLock by a parse or a write.
+    QMutex accountLock;
+    FileSnapshot account; // under accountLock
     LastWrite accountWrite; // under filesLock
     QMutex userIdLock;
     std::function<QString()> userIdSource;
@@ -103,10 +105,10 @@ std::optional<QVariantMap> readDict(const QString& path)
     return root.toMap();
 }
 
-bool writeDict(const QString& path, const QVariantMap& dict)
+bool writeDict(const QString& path, const QVariantMap& dict, QVariant* asRead = nullptr)
 {
     QDir().mkpath(platform::AppHome::documentsPath());
-    return platform::PropertyList::write(path, dict, nullptr, accessOf(path));
+    return platform::PropertyList::write(path, dict, nullptr, accessOf(path), asRead);
 }
 
 void setOrRemove(QVariantMap& dict, const QString& key, const QVariant& value)
@@ -210,20 +212,66 @@ QByteArray fileStamp(const QString& path)
         + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
-// The account file is asked for on the way of every play request (the listening quality):
-// it is parsed again only when it has changed since it was last read.
+// The account file as it was last read or written, while the file is still the one it was kept
+// from (its stamp); nothing otherwise. Needs no other lock: a read goes on while the remembered
+// queue, megabytes for a long one, is written on another thread, since the file is replaced only
+// when that write ends.
+std::optional<QVariantMap> keptAccount(Store& s)
+{
+    const QByteArray stamp = fileStamp(documentsFile(kUserMessageFile));
+    QMutexLocker lock(&s.accountLock);
+    if (stamp.isEmpty() || stamp != s.account.stamp)
+        return std::nullopt;
+    return s.account.dict;
+}
+
+// What was kept before goes outside the lock: a parsed queue takes a while to free.
+void keepAccount(Store& s, FileSnapshot kept)
+{
+    QMutexLocker lock(&s.accountLock);
+    std::swap(s.account, kept);
+}
+
+// The account file as the disk holds it now. It is asked for on the way of every play request
+// (the listening quality) and of every statistics report (the user's id), and holds the
+// remembered queue: it is parsed again only when its stamp shows it changed since it was last
+// read or written. Caller holds filesLock.
+std::optional<QVariantMap> accountNowLocked(Store& s)
+{
+    const QString path = preparedPath(kUserMessageFile);
+    if (std::optional<QVariantMap> kept = keptAccount(s))
+        return kept;
+    const QByteArray stamp = fileStamp(path);
+    std::optional<QVariantMap> dict = readDict(path);
+    // A refused file was set aside by the read: its stamp no longer names what is there.
+    keepAccount(s, {dict ? stamp : QByteArray(), dict});
+    return dict;
+}
+
 std::optional<QVariantMap> readAccountFile()
 {
     Store& s = store();
+    if (std::optional<QVariantMap> kept = keptAccount(s))
+        return kept;
     QMutexLocker lock(&s.filesLock);
-    const QString path = preparedPath(kUserMessageFile);
-    const QByteArray stamp = fileStamp(path);
-    if (!stamp.isEmpty() && stamp == s.account.stamp)
-        return s.account.dict;
-    std::optional<QVariantMap> dict = readDict(path);
-    // A refused file was set aside by the read: its stamp no longer names what is there.
-    s.account = {dict ? stamp : QByteArray(), dict};
-    return dict;
+    return accountNowLocked(s);
+}
+
+// Read-modify-write of the account file, started empty when it cannot be read; false when nothing
+// was written. What was written is kept as the reader gives it back from the file (an int as a
+// 64-bit integer, a date in UTC), with the new file's stamp; where the writer cannot tell that
+// reading, the next access parses the file. Caller holds filesLock.
+bool updateAccountLocked(Store& s, const std::function<void(QVariantMap&)>& change)
+{
+    QVariantMap updated = accountNowLocked(s).value_or(QVariantMap());
+    change(updated);
+    const QString path = documentsFile(kUserMessageFile);
+    QVariant asRead;
+    if (!writeDict(path, updated, &asRead))
+        return false; // the old file stays, and so does what is kept of it
+    const QByteArray stamp = asRead.isValid() ? fileStamp(path) : QByteArray();
+    keepAccount(s, {stamp, stamp.isEmpty() ? std::nullopt : std::optional<QVariantMap>(asRead.toMap())});
+    return true;
 }
 
 std::optional<QVariantMap> readLockedTableNames() { return readLocked(store().configLock, kTableNameFile); }
@@ -245,25 +293,17 @@ std::optional<QByteArray> readUpTo(const QString& path, qint64 maxBytes)
     return file.readAll();
 }
 
-enum class Missing { LeaveAlone, Create };
-
-// Read-modify-write of an uncached file; the caller holds its lock. A file that cannot be read is
-// left alone, or started empty when asked; false when nothing was written.
-bool updateFileLocked(const QString& name, Missing missing, const std::function<void(QVariantMap&)>& change)
-{
-    const QString path = preparedPath(name);
-    std::optional<QVariantMap> dict = readDict(path);
-    if (!dict && missing == Missing::LeaveAlone)
-        return false;
-    QVariantMap updated = dict.value_or(QVariantMap());
-    change(updated);
-    return writeDict(path, updated);
-}
-
-bool updateFile(QMutex& fileLock, const QString& name, Missing missing, const std::function<void(QVariantMap&)>& change)
+// Read-modify-write of an uncached file under its lock. A file that cannot be read is left alone;
+// false when nothing was written.
+bool updateFile(QMutex& fileLock, const QString& name, const std::function<void(QVariantMap&)>& change)
 {
     QMutexLocker lock(&fileLock);
-    return updateFileLocked(name, missing, change);
+    const QString path = preparedPath(name);
+    std::optional<QVariantMap> dict = readDict(path);
+    if (!dict)
+        return false;
+    change(*dict);
+    return writeDict(path, *dict);
 }
 
 // Lists are taken apart, so that a list of thousands of songs is never held twice in one piece.
@@ -291,13 +331,13 @@ QByteArray digestOf(const QVariant& value)
 
 bool writeTableName(const QString& key, const QString& name)
 {
-    return updateFile(store().configLock, kTableNameFile, Missing::LeaveAlone,
+    return updateFile(store().configLock, kTableNameFile,
                       [&](QVariantMap& dict) { setOrRemove(dict, key, SettingValue::fromText(name)); });
 }
 
 void writeExistingFile(const QString& name, const QString& key, const QVariant& value)
 {
-    updateFile(store().filesLock, name, Missing::LeaveAlone, [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
+    updateFile(store().filesLock, name, [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
 }
 
 } // namespace
@@ -397,8 +437,9 @@ std::optional<QVariantMap> ConfigProtocol::tableNameDict() { return readLockedTa
 
 void ConfigProtocol::updateUserMessage(const QString& key, const std::function<QVariant(const QVariant&)>& change)
 {
-    updateFile(store().filesLock, kUserMessageFile, Missing::Create,
-               [&](QVariantMap& dict) { setOrRemove(dict, key, change(dict.value(key))); });
+    Store& s = store();
+    QMutexLocker lock(&s.filesLock);
+    updateAccountLocked(s, [&](QVariantMap& dict) { setOrRemove(dict, key, change(dict.value(key))); });
 }
 
 // The remembered play queue, megabytes of text for a long one, is stored at every change of
@@ -413,8 +454,7 @@ void ConfigProtocol::writeUserMessage(const QVariant& value, const QString& key)
     if (last.key == key && last.digest == digest && !last.stamp.isEmpty()
         && last.stamp == fileStamp(preparedPath(kUserMessageFile)))
         return;
-    const bool written = updateFileLocked(kUserMessageFile, Missing::Create,
-                                          [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
+    const bool written = updateAccountLocked(s, [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
     s.accountWrite = written ? LastWrite{fileStamp(documentsFile(kUserMessageFile)), key, digest} : LastWrite{};
 }
 
@@ -461,8 +501,7 @@ bool ConfigProtocol::usingSuccess()
 
 bool ConfigProtocol::setUsingSucess(bool on)
 {
-    return updateFile(store().filesLock, kCrashFile, Missing::LeaveAlone,
-                      [&](QVariantMap& dict) { dict.insert(usingSuccessKey(), on); });
+    return updateFile(store().filesLock, kCrashFile, [&](QVariantMap& dict) { dict.insert(usingSuccessKey(), on); });
 }
 
 // --- Hooks ----------------------------------------------------------------------------------

@@ -30,6 +30,8 @@ public:
     int playMode() const override { return mode; }
     SongInfoPtr curPlaySongInfo() const override
     {
+        if (onSongAsked)
+            onSongAsked();
         QMutexLocker l(&m_lock);
         return m_song;
     }
@@ -117,6 +119,8 @@ public:
     // Called as each song is asked for, once it is the current one: a test acts there as the user
     // does while a song starts. Set it before the songs are played.
     std::function<void(const SongInfoPtr&)> onPlay;
+    // Called on the asking thread as the current song is asked for. Set it before any thread asks.
+    std::function<void()> onSongAsked;
     // How often the engine was asked to ready the first song.
     std::atomic<int> readied{0};
 

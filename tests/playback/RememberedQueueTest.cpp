@@ -3,8 +3,12 @@
 #include "platform/ManualClock.h"
 #include "playback/QueueKeeper.h"
 #include "settings/ConfigProtocol.h"
+#include "support/ProcessEvents.h"
 
 #include <QCoreApplication>
+
+#include <chrono>
+#include <future>
 
 class RememberedQueue : public QueueFixture {
 protected:
@@ -155,9 +159,13 @@ TEST_F(RememberedQueue, ChangesAreKeptWithinASecondWithoutAQuit)
     PlayMgr::shareInstance()->playNextMusic(true);
     advance(3 * QueueKeeper::kCoalesceMs);
     EXPECT_TRUE(storedQueue().isEmpty()) << "written before the last run's queue was back";
+    // The write runs on a thread of its own, started when its second is over.
+    const auto storedSoon = [](const QString& index) {
+        return processEventsUntil([&] { return storedIndex() == index; }, 5000);
+    };
     keeper->setRestored();
     advance(QueueKeeper::kCoalesceMs);
-    EXPECT_EQ(storedIndex(), "1");
+    EXPECT_TRUE(storedSoon("1"));
 
     // Two changes within a second go out together, a second after the first.
     PlayMgr::shareInstance()->playNextMusic(true);
@@ -166,7 +174,7 @@ TEST_F(RememberedQueue, ChangesAreKeptWithinASecondWithoutAQuit)
     advance(QueueKeeper::kCoalesceMs / 2 - 1);
     EXPECT_EQ(storedIndex(), "1");
     advance(1);
-    EXPECT_EQ(storedIndex(), "3");
+    EXPECT_TRUE(storedSoon("3"));
     const QVariantList kept = storedQueue();
     ASSERT_EQ(kept.size(), 3);
     EXPECT_EQ(kept[1].toMap().value(QStringLiteral("fileName")).toString(), "s3");
@@ -182,5 +190,40 @@ TEST_F(RememberedQueue, ChangesAreKeptWithinASecondWithoutAQuit)
     EXPECT_EQ(names(q->songs()), names(list));
     EXPECT_EQ(q->curPlayIndex(), 3);
     EXPECT_EQ(nameOf(engine.curPlaySongInfo()), "s3");
+    platform::Clock::setInstance(nullptr);
+}
+
+// The keeper's write builds and stores the record on a thread of its own, so the main thread goes
+// on while it runs: with a long queue that takes tenths of a second at every skip.
+TEST_F(RememberedQueue, TheKeepersWriteLeavesTheMainThreadFree)
+{
+    std::promise<void> mainThreadBack;
+    const std::shared_future<void> back = mainThreadBack.get_future().share();
+    std::atomic<bool> armed{false};
+    std::atomic<bool> heldTheMainThread{false};
+    // The write asks the engine for its song: it is held there until the main thread is back
+    // from the clock's turn that started it, or, where it runs on the main thread, for 2 s.
+    engine.onSongAsked = [&] {
+        if (armed && back.wait_for(std::chrono::seconds(2)) != std::future_status::ready)
+            heldTheMainThread = true;
+    };
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    auto keeper = std::make_unique<QueueKeeper>();
+    keeper->setRestored();
+    const auto list = songs(6);
+    normalQueue(list, 0);
+    engine.setCurPlaySongInfo(list[0]);
+    PlayMgr::shareInstance()->playNextMusic(true);
+    QCoreApplication::processEvents();
+
+    armed = true;
+    clock->advance(QueueKeeper::kCoalesceMs);
+    mainThreadBack.set_value();
+    EXPECT_TRUE(processEventsUntil([] { return storedIndex() == "1"; }, 5000));
+    EXPECT_FALSE(heldTheMainThread);
+    keeper.reset();
+    armed = false;
+    engine.onSongAsked = nullptr;
     platform::Clock::setInstance(nullptr);
 }

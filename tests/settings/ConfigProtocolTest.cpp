@@ -7,6 +7,7 @@
 #include "platform/PropertyList.h"
 #include "settings/CipherKeys.h"
 #include "support/FileSizeLimit.h"
+#include "support/OpenWatch.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
@@ -18,7 +19,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -705,5 +708,162 @@ TEST_F(ConfigProtocolTest, ASaveRacingARefusalIsNeverSetAsideWithTheRefusedFile)
             kept.close();
             QFile::remove(dir.filePath(name));
         }
+    }
+}
+
+namespace {
+
+// Whether two values are the same down to what a reader of them could tell apart: the type of
+// every value, a null text from an empty one, a date's zone, a real's bits.
+bool sameDownToTheTypes(const QVariant& a, const QVariant& b, QString& where)
+{
+    if (a.typeId() != b.typeId()) {
+        where += QStringLiteral(": type %1 against %2").arg(a.typeName(), b.typeName());
+        return false;
+    }
+    switch (a.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        if (x.keys() != y.keys()) {
+            where += ": keys " + x.keys().join(',') + " against " + y.keys().join(',');
+            return false;
+        }
+        for (auto it = x.begin(); it != x.end(); ++it) {
+            QString at = where + '/' + it.key();
+            if (!sameDownToTheTypes(it.value(), y.value(it.key()), at))
+                return where = at, false;
+        }
+        return true;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size())
+            return where += QStringLiteral(": %1 items against %2").arg(x.size()).arg(y.size()), false;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            QString at = where + '/' + QString::number(i);
+            if (!sameDownToTheTypes(x[i], y[i], at))
+                return where = at, false;
+        }
+        return true;
+    }
+    case QMetaType::QString:
+        if (a.toString().isNull() != b.toString().isNull())
+            return where += ": a null text against an empty one", false;
+        break;
+    case QMetaType::QDateTime:
+        if (a.toDateTime().timeSpec() != b.toDateTime().timeSpec())
+            return where += ": another zone", false;
+        break;
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        if (std::memcmp(&x, &y, sizeof x) != 0)
+            return where += QStringLiteral(": %1 against %2").arg(x).arg(y), false;
+        return true;
+    }
+    default: break;
+    }
+    if (a != b)
+        return where += ": " + a.toString() + " against " + b.toString(), false;
+    return true;
+}
+
+} // namespace
+
+// What a read gives after this process's own write is what a read of the file gives, each value
+// as the reader builds it (an int comes back a 64-bit integer, a date in UTC), and the file is
+// not parsed for it; where the writer cannot tell what the reader would make of its text, the
+// file is read.
+TEST_F(ConfigProtocolTest, AReadAfterAWriteGivesWhatTheFileGives)
+{
+    const QDateTime localDate = QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::LocalTime);
+    struct Case {
+        const char* name;
+        QVariant value;
+        bool kept; // what is read back is kept from the write, no parse
+    };
+    const std::vector<Case> cases = {
+        {"a text", QStringLiteral("歌曲 <&> \"x\" 🎵"), true},
+        {"an empty text", QString(""), true},
+        {"a null text", QString(), true},
+        {"carriage returns", QStringLiteral("a\r\nb\r"), true},
+        {"only white space", QStringLiteral(" \n\t "), true},
+        {"markup characters", QStringLiteral("]]> &amp; <!-- -->"), true},
+        {"a 32-bit integer", 7, true},
+        {"an unsigned integer", 7u, true},
+        {"a 64-bit integer", qint64(-9007199254740993LL), true},
+        {"a short", QVariant::fromValue(short(-3)), true},
+        {"a boolean", true, true},
+        {"a double", 0.1, true},
+        {"a negative zero", -0.0, true},
+        {"infinity", -qInf(), true},
+        {"not a number", qQNaN(), true},
+        {"a float", 0.1f, true},
+        {"a date in local time", localDate, true},
+        {"a date in UTC", localDate.toUTC(), true},
+        {"a date of another offset", localDate.toOffsetFromUtc(5 * 3600), true},
+        {"bytes", QByteArray("\x00\x01\xff", 3), true},
+        {"a list of texts", QStringList{"a", ""}, true},
+        {"a hash", QVariantHash{{"n", 1}, {"t", "x"}}, true},
+        {"nested", QVariantList{QVariantMap{{"n", 1}, {"l", QVariantList{2.5, false}}}, QVariant(), "s"}, true},
+        {"a queue", rememberedQueue(20), true},
+        {"an integer past 64 bits", QVariant::fromValue(std::numeric_limits<quint64>::max()), false},
+        {"an invalid date", QDateTime(), false},
+        {"a control character", QStringLiteral("a\x01"), false},
+        {"half a surrogate pair", QString(QChar(0xD800)), false},
+    };
+    const QString folder = home.file("Documents");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigProtocol::setUserEmail("kept@before.write");
+        EXPECT_EQ(ConfigProtocol::getUserEmail(), "kept@before.write");
+        OpenWatch reads(folder, IN_OPEN, "userMessageInfo.plist");
+        ASSERT_TRUE(reads.watching());
+        ConfigProtocol::setUserLoginType(c.value);
+        const QVariantMap held = ConfigProtocol::LoadUserMessage();
+        if (c.kept) {
+            EXPECT_EQ(reads.opens(), 0);
+        }
+        const QVariant onDisk = PropertyList::read(documentsFile("userMessageInfo.plist"));
+        QString where = "the account file";
+        EXPECT_TRUE(sameDownToTheTypes(held, onDisk.isValid() ? onDisk : QVariant(QVariantMap()), where))
+            << where.toStdString();
+        QFile::remove(documentsFile("userMessageInfo.plist"));
+        for (const QString& aside : QDir(folder).entryList({"userMessageInfo.plist.refused-*"}))
+            QFile::remove(folder + '/' + aside);
+    }
+}
+
+// The account file, megabytes with a long remembered queue, is parsed only when it changed
+// from outside this process's own writes.
+TEST_F(ConfigProtocolTest, TheAccountFileIsParsedOnlyWhenChangedElsewhere)
+{
+    const QString path = documentsFile("userMessageInfo.plist");
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+        int parses; // over the step and ten reads after it
+    };
+    const std::vector<Step> steps = {
+        {"the queue stored", [] { ConfigProtocol::setUserPlayListAndSong(rememberedQueue(200)); }, 0},
+        {"another queue stored", [] { ConfigProtocol::setUserPlayListAndSong(rememberedQueue(201)); }, 0},
+        {"a value changed in place", [] { ConfigProtocol::setUserTryListenQualityInWIFI(3); }, 0},
+        {"the user's id stored", [] { ConfigProtocol::setUserId("42"); }, 0},
+        {"replaced from elsewhere", [&] { writeFile("userMessageInfo.plist", {{"userId", "7"}}); }, 1},
+        {"stored after that", [] { ConfigProtocol::setUserEmail("a@b.c"); }, 0},
+        {"removed", [&] { QFile::remove(path); }, 1},
+    };
+    ConfigProtocol::getUserId();
+    OpenWatch reads(home.file("Documents"), IN_OPEN, "userMessageInfo.plist");
+    ASSERT_TRUE(reads.watching());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        const QVariantMap onDisk = PropertyList::read(path).toMap();
+        reads.opens(); // the test's own read
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(ConfigProtocol::LoadUserMessage(), onDisk);
+            EXPECT_EQ(ConfigProtocol::getUserId(), onDisk.value("userId").toString());
+        }
+        EXPECT_EQ(reads.opens(), step.parses);
     }
 }
