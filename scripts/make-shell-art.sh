@@ -79,14 +79,17 @@ button feedback_btn_click '#3e8fbe' ""
 convert -size 510x510 xc:none -fill '#fbfaf8' -draw "circle 255,255 255,2" "$out/timermiddle@2x.png"
 convert -size 300x300 xc:none -fill none -stroke white -strokewidth 8 -draw "arc 40,40 260,260 200,340" \
   -fill white -draw "polygon 236,92 262,150 206,140" -draw "circle 150,150 150,138" "$out/instruction@2x.png"
-frame() { # file stroke
-  convert -size 200x90 xc:white -fill none -stroke "$2" -strokewidth 3 -draw "roundrectangle 2,2 197,87 10,10" \
-    "$out/$1@2x.png"
+# The field frames are drawn at the size they are shown at (the message boxes of the feedback form
+# and the share composer, 552 and 554 x 146 points; the contact field, 472 x 45): a frame stretched
+# from a small piece thickens and blurs its border.
+frame() { # file stroke width height
+  convert -size "$3x$4" xc:white -fill none -stroke "$2" -strokewidth 3 \
+    -draw "roundrectangle 2,2 $(($3 - 3)),$(($4 - 3)) 10,10" "$out/$1@2x.png"
 }
-frame weiboInputFrame-normal '#d5cfc4'
-frame weiboInputFrame-on "$blue"
-frame feedback_contact_input_nomal '#d5cfc4'
-frame feedback_contact_input_click "$blue"
+frame weiboInputFrame-normal '#d5cfc4' 1108 292
+frame weiboInputFrame-on "$blue" 1108 292
+frame feedback_contact_input_nomal '#d5cfc4' 944 90
+frame feedback_contact_input_click "$blue" 944 90
 
 # The lists' own pieces: the list-name field and the head tag of the new-list alert, the grid's
 # delete badge, cover grounds and frame.

@@ -493,6 +493,10 @@ bool View::becomeFirstResponder()
     Scene* owner = viewScene();
     if (!canBecomeFirstResponder() || !owner || m_hidden)
         return false;
+    // The view that has the keys is asked to give them up, as a tap on another field asks it: one
+    // that may not end its editing keeps the keys, one that may hears that it ends.
+    if (View* current = owner->firstResponder(); current && current != this && !current->resignFirstResponder())
+        return false;
     owner->setFirstResponder(this);
     return owner->firstResponder() == this;
 }

@@ -7,12 +7,15 @@
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <functional>
 #include <thread>
@@ -99,6 +102,42 @@ TEST_F(RenderTest, ChineseTextRendersInTheCjkFamily)
     label->setText(QString(40, QChar(0x97F3)));
     const QImage cut = window->renderImage();
     EXPECT_EQ(inkIn(cut, QRect(311, 10, 60, 40), qRgb(255, 255, 255)), 0);
+}
+
+// Letters of a script the screen's family lacks are drawn from a font that has them, at every
+// font the screens name: a song's title in any script shows no empty boxes.
+TEST_F(RenderTest, LettersTheFamilyLacksComeFromAFontThatHasThem)
+{
+    struct Script {
+        QFontDatabase::WritingSystem system;
+        QString text;
+    };
+    const Script scripts[] = {
+        {QFontDatabase::Hebrew, QStringLiteral("\u05e9\u05dc\u05d5\u05dd")},
+        {QFontDatabase::Arabic, QStringLiteral("\u0645\u0631\u062d\u0628\u0627")},
+        {QFontDatabase::Cyrillic, QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442")},
+        {QFontDatabase::Greek, QStringLiteral("\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1")},
+        {QFontDatabase::Korean, QStringLiteral("\ud55c\uad6d\uc5b4")},
+        {QFontDatabase::Latin, QStringLiteral("\u00dcn\u00efc\u00f6d\u00e9")},
+    };
+    const QFont fonts[] = {ui::Font::named(QStringLiteral("STHeitiSC-Light"), 16), ui::Font::systemFont(16),
+                           ui::Font::boldSystemFont(16)};
+    for (const Script& script : scripts) {
+        // A system without any font of the script draws boxes whatever the application does.
+        if (QFontDatabase::families(script.system).isEmpty())
+            continue;
+        for (const QFont& font : fonts) {
+            QTextLayout layout(script.text, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            int missing = 0;
+            for (const QGlyphRun& run : layout.glyphRuns())
+                for (const quint32 glyph : run.glyphIndexes())
+                    missing += glyph == 0;
+            EXPECT_EQ(missing, 0) << script.text.toStdString() << " in " << font.toString().toStdString();
+        }
+    }
 }
 
 TEST_F(RenderTest, LabelsCutTheirTextAsTheirLineBreakModeSays)

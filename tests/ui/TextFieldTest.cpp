@@ -253,6 +253,50 @@ TEST_F(TextFieldTest, TabGoesRoundTheFieldsOfTheForm)
     EXPECT_TRUE(name->isEditing());
 }
 
+// A tap on another field asks the one editing whether it may end: one that may ends (its form
+// takes the highlight off its frame), one that may not keeps editing and the other does not begin.
+TEST_F(TextFieldTest, AFieldTakesTheKeysOnlyWhenTheEditingOneMayEnd)
+{
+    struct Asked : ui::TextFieldDelegate {
+        QStringList calls;
+        bool allowEnd = true;
+        bool textFieldShouldEndEditing(TextField* field) override
+        {
+            calls << "should end " + field->placeholder();
+            return allowEnd;
+        }
+        void textFieldDidEndEditing(TextField* field) override { calls << "end " + field->placeholder(); }
+        void textFieldDidBeginEditing(TextField* field) override { calls << "begin " + field->placeholder(); }
+    };
+    for (const bool allowEnd : {true, false}) {
+        Asked asked;
+        asked.allowEnd = allowEnd;
+        TextField* message = addField(root(), QRectF(100, 100, 300, 40));
+        message->setPlaceholder(QStringLiteral("message"));
+        TextField* contact = addField(root(), QRectF(100, 200, 300, 40));
+        contact->setPlaceholder(QStringLiteral("contact"));
+        message->setDelegate(&asked);
+        contact->setDelegate(&asked);
+        ASSERT_TRUE(message->becomeFirstResponder());
+        asked.calls.clear();
+
+        tap(QPointF(200, 220));
+        EXPECT_EQ(contact->isEditing(), allowEnd);
+        EXPECT_EQ(message->isEditing(), !allowEnd);
+        const QStringList expected = allowEnd
+            ? QStringList{"should end message", "end message", "begin contact"}
+            : QStringList{"should end message"};
+        EXPECT_EQ(asked.calls, expected) << allowEnd;
+
+        asked.allowEnd = true;
+        for (TextField* field : {message, contact}) {
+            field->setDelegate(nullptr);
+            field->removeFromSuperview();
+            delete field;
+        }
+    }
+}
+
 // Ctrl+A selects the whole text; typing, Backspace, a cut or a paste then replaces it. Copy, cut
 // and paste use the system clipboard, each change still asked of the delegate; a secure field's
 // text never reaches the clipboard.

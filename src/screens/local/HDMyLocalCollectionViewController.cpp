@@ -54,8 +54,9 @@ HDMyLocalCollectionViewController::HDMyLocalCollectionViewController(const QStri
     m_head = new CollectionListHeadView(QRectF(0, 0, v->width(), 62));
     m_head->collectionTitelLable()->setText(title);
     v->addSubview(m_head);
+    // The grid keeps its frame when the hub gives the page its own (only a turn of the screen moves
+    // it): grown with the page, it ran past the page's bottom and its last row never came into view.
     m_grid = new HDCollectionSimpleTableView(gridFrame(portrait));
-    m_grid->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     m_grid->setRowItemNumber(portrait ? 3 : 4);
     m_grid->setControlDelegate(this);
     v->addSubview(m_grid);

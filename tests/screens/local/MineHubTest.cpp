@@ -5,6 +5,7 @@
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
 #include "download/DownloadMgr.h"
+#include "library/ManageMusicPlayList.h"
 #include "screens/download/HDDownMgrTableView.h"
 #include "screens/download/HDDownMgrViewController.h"
 #include "screens/local/HDMyLocalCollectionViewController.h"
@@ -13,7 +14,9 @@
 #include "screens/local/PersistenceViewController.h"
 #include "screens/shell/EmptyTabPage.h"
 #include "ui/ImageView.h"
+#include "ui/ScrollView.h"
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -208,6 +211,35 @@ TEST_F(MineHub, AnEmptyListsArtIsCentredOnThePage)
         EXPECT_EQ(art.center().x(), page->width() / 2);
     }
     render(QStringLiteral("mine_hub_empty_recent"));
+}
+
+// Every page of the hub keeps its scrolling list inside the page, so that a list scrolled to its
+// end shows its last row whole: the grid of many local lists grew with the page and ran past its
+// bottom, where its last row could never be scrolled into sight.
+TEST_F(MineHub, EveryPagesListEndsInsideThePage)
+{
+    for (int i = 0; i < 17; ++i)
+        ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("列表%1").arg(i));
+    addSongFile(QStringLiteral("Kept"));
+    Hub* hub = openHub();
+    for (int cell : {int(Hub::LocalMusic), int(Hub::Downloads), int(Hub::Favourites), int(Hub::LocalLists),
+                     int(Hub::Recent)}) {
+        SCOPED_TRACE(cell);
+        hub->secondView()->SetSelectedIndex(cell);
+        advance(1000);
+        ui::View* page = hub->contentController()->view();
+        std::function<void(ui::View*)> check = [&](ui::View* view) {
+            for (ui::View* child : view->subviews()) {
+                if (auto* list = dynamic_cast<ui::ScrollView*>(child); list && !list->isHidden()) {
+                    const QRectF onPage = list->convertRect(list->bounds(), page);
+                    EXPECT_LE(onPage.bottom(), page->height()) << list->metaObject()->className();
+                    continue;
+                }
+                check(child);
+            }
+        };
+        check(page);
+    }
 }
 
 TEST_F(MineHub, PortraitNarrowsTheStrip)

@@ -10,6 +10,7 @@
 #include "settings/NetworkMgr.h"
 #include "support/FileSizeLimit.h"
 #include "support/ProcessEvents.h"
+#include "support/WindowTap.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Image.h"
@@ -199,6 +200,35 @@ TEST_F(SettingsMenu, FeedbackCountsUnitsAndKeepsTheLimits)
     form->contact()->insertText(QStringLiteral("2"));
     EXPECT_EQ(form->contact()->text().size(), 50);
     render("feedback_form");
+}
+
+// The frames of the form's two fields are drawn for the size they are shown at, in both looks: a
+// small piece stretched over a field thickened and blurred its border. Only the field being edited
+// has its frame lit, also when the other field is tapped.
+TEST_F(SettingsMenu, TheFeedbackFieldsFramesAreDrawnForTheirSizeAndLitWhileEdited)
+{
+    open();
+    menu->buttonClick(MubixHDSettingView::FeedbackTag);
+    clock->advance(400);
+    FeedbackForm* form = menu->feedbackForm();
+    ASSERT_NE(form, nullptr);
+    for (const auto& [field, editingLook] : {std::pair{form->message(), "weiboInputFrame-on.png"},
+                                             {form->contact(), "feedback_contact_input_click.png"}}) {
+        const auto* frame = dynamic_cast<const ui::ImageView*>(field->superview());
+        ASSERT_NE(frame, nullptr);
+        for (const QImage& art : {frame->image(), ui::Image::named(QLatin1String(editingLook))}) {
+            const QSizeF drawnFor = ui::ImageView::pointSize(art);
+            EXPECT_NEAR(drawnFor.width(), frame->frame().width(), 2) << editingLook;
+            EXPECT_NEAR(drawnFor.height(), frame->frame().height(), 2) << editingLook;
+        }
+    }
+    const auto* messageFrame = dynamic_cast<const ui::ImageView*>(form->message()->superview());
+    const auto* contactFrame = dynamic_cast<const ui::ImageView*>(form->contact()->superview());
+    EXPECT_TRUE(messageFrame->isHighlighted());
+    tapInWindow(*window, form->contact()->convertPoint(QPointF(100, 15), nullptr));
+    ASSERT_TRUE(form->contact()->isEditing());
+    EXPECT_FALSE(messageFrame->isHighlighted());
+    EXPECT_TRUE(contactFrame->isHighlighted());
 }
 
 TEST_F(SettingsMenu, FeedbackTipsForMissingFieldsAndTheServiceAnswer)
