@@ -227,6 +227,22 @@ bool DownTaskStore::deleteAllFinishDownTaskFromCopyDB()
         QStringLiteral("DELETE FROM DownTaskCopy WHERE DownProgress = 1.0 or DownProgress > 1.0"));
 }
 
+// The bytes an unfinished download shows: those of its temporary file, which its next request
+// resumes from, where there is one. Its row's share may lag behind that file (a row the disk
+// refused while the file grew) or stand for none (a download that failed for good stores -1).
+// A download in segments resumes from its segment row instead: its row's share stands.
+qint32 DownTaskStore::storedBytes(const DownTask& task)
+{
+    const double progress = task.downProgress.load();
+    const double received = progress * double(task.songInfo()->fileSize());
+    if (progress >= 1.0 || task.downMode == DownTask::kSegmentMode)
+        return progress < 0 ? 0 : qint32(received);
+    const qint32 kept = task.keptTempBytes();
+    if (kept > 0 || progress < 0)
+        return kept;
+    return qint32(received);
+}
+
 DownTaskPtr DownTaskStore::taskFromRow(const ResultSet& rs)
 {
     auto task = std::make_shared<DownTask>();
@@ -248,13 +264,8 @@ DownTaskPtr DownTaskStore::taskFromRow(const ResultSet& rs)
     task->downItemFileType = song->downloadFileType();
     task->downMode = rs.queryIntValue(QStringLiteral("DownMode"));
     task->downStatus = DownTask::Paused;
-    const double received = task->downProgress.load() * double(song->fileSize());
-    // A download that failed for good stores no share; what it kept is in its temporary file.
-    if (task->downProgress.load() < 0)
-        task->downDataLen = task->downMode == DownTask::kSegmentMode ? 0 : task->keptTempBytes();
-    else
-        task->downDataLen = qint32(received);
     task->setSongInfo(song);
+    task->downDataLen = storedBytes(*task);
     return task;
 }
 

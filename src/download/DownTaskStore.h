@@ -62,4 +62,5 @@ private:
     static bool updateProgress(const QString& table, const DownTask* task);
     static bool deleteRows(const QString& table, const DownTask* task, bool unfinishedOnly);
     static DownTaskPtr taskFromRow(const class ResultSet& rs);
+    static qint32 storedBytes(const DownTask& task);
 };

@@ -10,7 +10,10 @@ class QTemporaryFile;
 // One online song: filled by the network thread, read by the decode thread. The bytes are held in
 // memory up to a bound; a song that grows beyond it (or a service that sends more than it said)
 // goes on in a temporary file, so that what a stream holds in memory stays bounded whatever its
-// size. Not locked itself; the engine holds its buffer mutex around every use from two threads.
+// size. Where no file can take those bytes (a full disk, a read-only home) the buffer holds a
+// window of the song in memory instead: the bytes from the read position on, up to the bound;
+// the bytes already read leave it to make room. Not locked itself; the engine holds its buffer
+// mutex around every use from two threads.
 class FileBuffer {
 public:
     // Songs up to this size stay in memory (the size up to which a song file is read whole).
@@ -25,10 +28,21 @@ public:
     void resetWithCapacity(int n);
     // Drops the old bytes and reserves 4 MiB; expected length and read position stay.
     void reset();
-    // False when the bytes could not be held (the file beyond the memory bound cannot be
-    // written: a full disk). The buffer then keeps the bytes before them and refuses every later
-    // append until it is reset, so that no byte of the song ever moves to another place.
+    // False when the bytes were not taken. A buffer that holds a window takes no piece beyond its
+    // bound past the read position: the bytes from bufferedLength() on are to be appended again
+    // once roomLeft() has room for them. A file that fails to take a piece turns the buffer into
+    // a window from the read position on, which may hold fewer bytes than before; where even the
+    // file's bytes cannot be read back, every later append is refused until the buffer is reset,
+    // so that no byte of the song ever moves to another place.
     bool appendData(const char* bytes, int length);
+    // The buffer holds only a window of the song in memory (see above).
+    bool holdsWindow() const { return m_window; }
+    // Bytes a window can take now, once the bytes read have left it; unbounded otherwise.
+    int roomLeft() const;
+    // The first byte still held: bytes before it were read and let go (0 unless a window).
+    int windowStart() const { return m_base; }
+    // Drops the bytes held: the next byte appended, and read, is the song's byte pos.
+    void restartAt(int pos);
     // Copies up to capacity unread bytes and advances the read position; 0 when none is left.
     int getBytes(char* destination, int capacity);
     // Moves the read position when pos is within the received bytes (clamped to 0 and to the
@@ -48,7 +62,8 @@ public:
     bool writeToFile(const QString& path) const;
     // The received bytes while they are held in memory; empty once they went to a file.
     const QByteArray& data() const { return m_buffer; }
-    bool inMemory() const { return !m_spill; }
+    // Every received byte is in data().
+    bool inMemory() const { return !m_spill && !m_window; }
     // Bytes of memory the buffer holds now.
     qint64 memoryHeld() const { return m_buffer.capacity(); }
     // The received bytes beyond which the buffer goes on in a file.
@@ -60,6 +75,9 @@ public:
 
 private:
     bool spill();
+    bool holdFromReadPosition();
+    bool appendToWindow(const char* bytes, int length);
+    void appendToMemory(const char* bytes, int length);
 
     int m_bufferLen = 0;
     QByteArray m_buffer;
@@ -67,5 +85,7 @@ private:
     int m_size = 0; // bytes received, in memory or in the file
     int m_playOffset = 0;
     int m_bound;
+    int m_base = 0;        // the song's byte at the start of m_buffer
+    bool m_window = false; // no file takes the bytes beyond the bound: memory holds a window
     bool m_broken = false; // an append failed: nothing more is taken
 };

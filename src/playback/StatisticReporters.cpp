@@ -99,6 +99,13 @@ void installDatabase()
             const auto result = DataPersistenceFactory::dataPersistence()->executeQuery(sql);
             return result ? result->rows() : QList<QVariantMap>();
         },
+        [](const std::function<void()>& steps) {
+            // A statement that fails is left out, as one by one; the others are kept.
+            return DataPersistenceFactory::dataPersistence()->runInTransaction([&steps](SqliteConnection&) {
+                steps();
+                return true;
+            });
+        },
     });
 }
 

@@ -341,6 +341,8 @@ private:
     // A stream cut before its announced length is asked again from where it stopped, a few times.
     bool scheduleResume();
     bool resumeIfScheduled();
+    void refetchWhenRoom(int from);
+    void waitForRoom();
     // Keeps what the screens tell of a stream given up after its resumes (brokenOffMessage).
     void noteBrokenOff(int status);
     // Ends the song's data at what a stream that cannot be resumed any further brought.
@@ -367,6 +369,7 @@ private:
     void startDecodeThread();
     int readForParser(char* destination, int capacity);
     bool seekForParser(qint64 pos, bool wait);
+    void refetchIfLetGo(qint64 pos);
     qint64 sizeForParser();
     // Queues the end of the data, unless a seek is asked for, or under way, where it is read
     // again; false when one asked for (not yet taken) is to be waited for first.
@@ -483,6 +486,9 @@ private:
     int m_resumeAttempts = 0;       // resumes in a row that brought nothing new
     bool m_resumedWithGain = false; // a resume of this song brought new bytes
     bool m_resumePending = false;
+    // The stream's bytes are not wanted: the song's window in memory is full, or let go of the
+    // bytes a seek goes back to. A request from m_resumeFrom takes its place once there is room.
+    bool m_refetchPending = false;
     qint64 m_resumeDueMs = 0; // a pending resume is not asked before (the clock's monotonic time)
     QString m_brokenOffMessage; // brokenOffMessage(), under the engine lock
     int m_lastErrorCode = AS_NO_ERROR; // the failure of the current song, kept after its stream ends

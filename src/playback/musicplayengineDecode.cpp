@@ -164,6 +164,7 @@ int musicplayengine::readForParser(char* destination, int capacity)
 
 bool musicplayengine::seekForParser(qint64 pos, bool wait)
 {
+    refetchIfLetGo(pos);
     std::unique_lock<std::mutex> f(m_fileBufferMutex);
     if (m_listenBuffer.bufferTotalLength() <= 0 || pos > m_listenBuffer.bufferTotalLength())
         return false;
@@ -173,6 +174,20 @@ bool musicplayengine::seekForParser(qint64 pos, bool wait)
         m_fileBufferReadyCondition.wait_for(f, std::chrono::milliseconds(100));
     }
     return m_listenBuffer.seek(double(pos));
+}
+
+// A seek back to bytes that a window let go of (a song held only in memory) asks for the song
+// again from there.
+void musicplayengine::refetchIfLetGo(qint64 pos)
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    std::lock_guard<std::mutex> f(m_fileBufferMutex);
+    if (!m_listenBuffer.holdsWindow() || pos < 0 || pos >= m_listenBuffer.windowStart())
+        return;
+    m_listenBuffer.restartAt(int(pos));
+    m_isStreamReadCompleted = false;
+    m_receivedWhole = false;
+    refetchWhenRoom(int(pos));
 }
 
 qint64 musicplayengine::sizeForParser()

@@ -88,8 +88,15 @@ void musicplayengine::startInternal()
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 complete = m_isStreamReadCompleted;
             }
+            bool refetching;
+            {
+                std::lock_guard<std::recursive_mutex> l(m_lock);
+                refetching = m_refetchPending;
+            }
             bool ran = stream != nullptr;
-            if (ran && !complete)
+            if (ran && refetching)
+                waitForRoom();
+            else if (ran && !complete)
                 ran = stream->runFor(kNetworkSliceMs);
             else if (ran)
                 waitForStreamWork();
@@ -165,6 +172,7 @@ bool musicplayengine::letFailedStreamGo()
             return false;
         transfer = std::move(m_stream);
         m_resumePending = false;
+        m_refetchPending = false;
         std::lock_guard<std::mutex> f(m_fileBufferMutex);
         m_listenBuffer.resetWithCapacity(0);
         m_fileBufferReadyCondition.notify_all();
@@ -209,6 +217,15 @@ void musicplayengine::waitForStreamWork()
         m_stateChanged.wait_for(l, std::chrono::milliseconds(kIdleLookMs), due);
 }
 
+// The stream is not read while the song's window waits for room: its bytes would be dropped.
+void musicplayengine::waitForRoom()
+{
+    std::unique_lock<std::recursive_mutex> l(m_lock);
+    m_stateChanged.wait_for(l, std::chrono::milliseconds(kNetworkSliceMs), [this] {
+        return m_bOnelineStop || m_seekWasRequested || runLoopShouldExit() || m_errorCode != AS_NO_ERROR;
+    });
+}
+
 bool musicplayengine::queueHoldsBuffers()
 {
     std::lock_guard<std::mutex> q(m_queueBuffersMutex);
@@ -246,7 +263,7 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
 {
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
-        if (stream != m_stream.get())
+        if (stream != m_stream.get() || m_refetchPending)
             return;
     }
     switch (event) {
@@ -398,6 +415,13 @@ bool musicplayengine::resumeIfScheduled()
         std::lock_guard<std::recursive_mutex> l(m_lock);
         if (!m_resumePending || platform::Clock::shared()->monotonicMs() < m_resumeDueMs)
             return false;
+        if (m_refetchPending) {
+            // A quarter of the window at least, so that a song is not asked for a piece at a time.
+            std::lock_guard<std::mutex> f(m_fileBufferMutex);
+            if (m_listenBuffer.roomLeft() < m_listenBuffer.memoryBound() / 4)
+                return false;
+        }
+        m_refetchPending = false;
         m_resumePending = false;
         cut = std::move(m_stream);
         if (!openReadStream(true))
@@ -412,6 +436,18 @@ bool musicplayengine::resumeIfScheduled()
     if (failed)
         failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND, "the cut stream could not be asked again");
     return true;
+}
+
+// The song's bytes from `from` on are asked for again once its window has room; what the current
+// stream still brings is dropped. Under the engine lock.
+void musicplayengine::refetchWhenRoom(int from)
+{
+    m_resumeFrom = from;
+    m_curReceiveLength = from;
+    m_refetchPending = true;
+    m_resumePending = true;
+    m_resumeDueMs = 0;
+    qCDebug(lcPlayback, "stream %s: bytes from %d asked again once there is room", qPrintable(loggableUrl(m_url)), from);
 }
 
 // The answer's Content-Length is the song's length (the song tracker's size stands in only when
@@ -475,7 +511,7 @@ void musicplayengine::handleBytes(const char* bytes, int length)
         m_skipBytes -= repeated;
         bytes += repeated;
         length -= repeated;
-        if (isFinishing() || length <= 0)
+        if (isFinishing() || length <= 0 || m_refetchPending)
             return;
         if (m_resumeFrom > 0) {
             m_resumeAttempts = 0; // the resumed stream brings new bytes
@@ -489,9 +525,13 @@ void musicplayengine::handleBytes(const char* bytes, int length)
             site = "the stream brought more bytes than announced";
         } else {
             bool held;
+            bool window;
+            int from;
             {
                 std::lock_guard<std::mutex> f(m_fileBufferMutex);
                 held = m_listenBuffer.appendData(bytes, length);
+                window = m_listenBuffer.holdsWindow();
+                from = m_listenBuffer.bufferedLength();
             }
             if (held) {
                 {
@@ -499,6 +539,9 @@ void musicplayengine::handleBytes(const char* bytes, int length)
                     m_fileBufferReadyCondition.notify_all();
                 }
                 m_curReceiveLength += length;
+            } else if (window) {
+                // Memory holds the song from where it is heard: the rest comes again as it plays.
+                refetchWhenRoom(from);
             } else {
                 // Dropping the piece would move every later byte of the song: the song stops.
                 qCWarning(lcPlayback, "stream %s: bytes from %d could not be held (no room on the disk)",
@@ -563,6 +606,7 @@ void musicplayengine::zeroOnlineParam(bool keepHeaders)
     m_resumeAttempts = 0;
     m_resumedWithGain = false;
     m_resumePending = false;
+    m_refetchPending = false;
     m_bitRate = 0;
     m_dataOffset = 0;
     m_curReceiveLength = 0;

@@ -41,6 +41,16 @@ QList<QVariantMap> StatisticDatabase::executeQuery(const QString& sql)
     return a.executeQuery ? a.executeQuery(sql) : QList<QVariantMap>();
 }
 
+void StatisticDatabase::runTogether(const std::function<void()>& steps)
+{
+    const Access a = access();
+    if (a.together && a.together(steps))
+        return;
+    if (a.together)
+        qCWarning(lcStatistic) << "no transaction for a batch of statements: they run one by one";
+    steps();
+}
+
 bool StatisticDatabase::tableExists(const QString& name)
 {
     const QList<QVariantMap> rows = executeQuery(

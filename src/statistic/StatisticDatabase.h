@@ -15,6 +15,9 @@ public:
         std::function<bool(const QString& sql)> executeUpdate;
         // The rows of the result, each by column name; nullopt-like failure as an empty list.
         std::function<QList<QVariantMap>(const QString& sql)> executeQuery;
+        // Runs the steps' statements in one transaction, committed once; false when none could
+        // be opened.
+        std::function<bool(const std::function<void()>& steps)> together = {};
     };
 
     StatisticDatabase() = delete;
@@ -22,6 +25,9 @@ public:
     static void install(Access access);
     static bool executeUpdate(const QString& sql);
     static QList<QVariantMap> executeQuery(const QString& sql);
+    // Runs the statements of steps as one commit where the database offers it, else one by one:
+    // on a slow disk each commit waits for it.
+    static void runTogether(const std::function<void()>& steps);
     static bool isInstalled();
     // Whether a table of that name exists.
     static bool tableExists(const QString& name);

@@ -171,11 +171,14 @@ bool UserActionStatistic::addDBList()
 
 bool UserActionStatistic::isDBListExist() { return StatisticDatabase::tableExists(kActionTable); }
 
+// The rows of every type go to the file in one commit, as do the updates of all of them below.
 void UserActionStatistic::fillDBListContent()
 {
-    for (const int id : typeIds())
-        StatisticDatabase::executeUpdate(
-            QStringLiteral("INSERT INTO %1 (TypeID, IsNewDate) VALUES(%2, 1)").arg(kActionTable).arg(id));
+    StatisticDatabase::runTogether([] {
+        for (const int id : typeIds())
+            StatisticDatabase::executeUpdate(
+                QStringLiteral("INSERT INTO %1 (TypeID, IsNewDate) VALUES(%2, 1)").arg(kActionTable).arg(id));
+    });
 }
 
 void UserActionStatistic::fillDBListContentWhenEmpty()
@@ -194,8 +197,10 @@ void UserActionStatistic::updateDbActionItem(const ActionItem& item)
 
 void UserActionStatistic::updateDbAllActionItems()
 {
-    for (const auto& entry : m_actionItems)
-        updateDbActionItem(*entry);
+    StatisticDatabase::runTogether([this] {
+        for (const auto& entry : m_actionItems)
+            updateDbActionItem(*entry);
+    });
 }
 
 void UserActionStatistic::resetActionItemFromDB()

@@ -2,6 +2,7 @@
 
 #include "download/DownSegment.h"
 #include "library/ResultSet.h"
+#include "platform/AppHome.h"
 
 namespace {
 
@@ -48,16 +49,30 @@ TEST_F(DownTaskStoreTest, StoredRowsComeBackInTheirStateAndList)
         int list; // 0 unfinished, 1 finished, -1 left out
         int status;
         int received;
+        int kept = -1; // bytes of the temporary file the next request resumes from; -1: none
     };
+    const QString dir = platform::AppHome::documentsPath();
+    ASSERT_TRUE(QDir().mkpath(dir));
     const Case cases[] = {
         {"half", "h1", 0.5, "/s/half.mp3", 0, DownTask::Paused, 2000000},
         {"failed", "h2", -1.0, "/s/failed.mp3", 0, DownTask::Failed, 0},
         {"done", "h3", 1.0, "/s/done.mp3", 1, DownTask::Paused, 4000000},
         {"nohash", "", 0.3, "/s/nohash.mp3", -1, 0, 0},
+        // The disk refused the row while the file grew: the bytes shown are the file's.
+        {"rowNeverWritten", "h4", 0.0, "behind.mp3", 0, DownTask::Paused, 1234567, 1234567},
+        {"rowBehindItsFile", "h5", 0.25, "lagging.mp3", 0, DownTask::Paused, 3000001, 3000001},
+        {"failedWithAFile", "h6", -1.0, "gaveup.mp3", 0, DownTask::Failed, 70000, 70000},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        QString savePath = QString::fromLatin1(c.savePath);
+        if (c.kept >= 0) {
+            savePath = dir + QLatin1Char('/') + savePath;
+            QFile temp(savePath + QStringLiteral(".tmp"));
+            ASSERT_TRUE(temp.open(QIODevice::WriteOnly) && temp.resize(c.kept));
+        }
         ASSERT_TRUE(DownTaskStore::addTaskToDB(
-            storedTask(QString::fromLatin1(c.name), QString::fromLatin1(c.hash), 2, c.progress, QString::fromLatin1(c.savePath)).get()));
+            storedTask(QString::fromLatin1(c.name), QString::fromLatin1(c.hash), 2, c.progress, savePath).get()));
+    }
     ASSERT_TRUE(mgr()->allDownTaskFromDB());
     const auto unfinished = mgr()->allDownTask();
     const auto finished = mgr()->finishDownTask();
@@ -79,7 +94,7 @@ TEST_F(DownTaskStoreTest, StoredRowsComeBackInTheirStateAndList)
             EXPECT_EQ(found->songInfo()->songURL(), QLatin1String(c.savePath));
         }
     }
-    EXPECT_EQ(rowCount(QStringLiteral("DownTask")), 4) << "a row that is not loaded stays";
+    EXPECT_EQ(rowCount(QStringLiteral("DownTask")), 7) << "a row that is not loaded stays";
     EXPECT_EQ(notices.reasons, QList<int>{DownloadNotice::Loaded});
 }
 

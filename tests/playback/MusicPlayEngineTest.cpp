@@ -1073,7 +1073,6 @@ struct FailedBody {
     bool noLength = false;       // the claim is not announced: the song tracker's size stands for it
     qint64 trackerSize = 0;      // the song's size as the song tracker tells it (0: the song's)
     int status = 200;            // of the answer
-    bool diskFull = false;       // the song's file cannot grow: the bytes past the memory bound fail
     bool refusedUnread = false;  // not a byte of the answer is taken
 };
 
@@ -1098,13 +1097,8 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/hostile.mp3"), reply);
     routeTracker(service.url(QStringLiteral("/songs/hostile.mp3")), 4, 1, b.trackerSize > 0 ? b.trackerSize : file.size());
     const LogCapture log("mubix.playback");
-    std::optional<FileSizeLimit> full;
-    if (b.diskFull)
-        full.emplace(4 * 1024);
     engine->prePlay(onlineSong(QStringLiteral("hostile"), 4), true);
-    const bool failed = waitForState(PlayStateOnlineFailed);
-    full.reset();
-    ASSERT_TRUE(failed) << describe();
+    ASSERT_TRUE(waitForState(PlayStateOnlineFailed)) << describe();
     EXPECT_EQ(log.linesWith({QStringLiteral("engine failure %1 (%2)").arg(b.error).arg(QLatin1String(b.site))}).size(), 1)
         << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers(QStringLiteral("/songs/hostile.mp3")) == 1; }))
@@ -1116,12 +1110,9 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
         EXPECT_EQ(engine->curReceiveLength(), 0) << "a byte of the refused answer was taken";
     }
     EXPECT_EQ(engine->errorCode(), b.error) << musicplayengine::stringForErrorCode(engine->errorCode()).toStdString();
-    // The other failures come before the queue's first 63 packets (some 26 KiB): nothing sounds.
-    // The song held in memory before a full disk stopped it (16 KiB) may play as its end.
-    if (!b.diskFull) {
-        EXPECT_FALSE(sawState(PlayStateFirstSound));
-        EXPECT_EQ(engine->state(), musicplayengine::AS_WAITING_FOR_DATA);
-    }
+    // The failures come before the queue's first 63 packets (some 26 KiB): nothing sounds.
+    EXPECT_FALSE(sawState(PlayStateFirstSound));
+    EXPECT_EQ(engine->state(), musicplayengine::AS_WAITING_FOR_DATA);
     engine->stopAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
 }
@@ -1143,9 +1134,6 @@ INSTANTIATE_TEST_SUITE_P(
                    .error = musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
                    .site = "the stream brought more bytes than announced", .noLength = true,
                    .trackerSize = 8 * 1024},
-        FailedBody{.name = "noRoomOnTheDisk", .song = true, .claim = kLongClaim,
-                   .error = musicplayengine::AS_AUDIO_STREAMER_FAILED, .site = "the bytes could not be held",
-                   .diskFull = true},
         FailedBody{.name = "errorAnswer", .song = false, .claim = kLongClaim,
                    .error = musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
                    .site = "the stream broke off and is not asked again", .status = 404, .refusedUnread = true}),
@@ -1557,27 +1545,62 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
     EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 0); // not a song of the queue
 }
 
-// A song beyond the memory bound whose file cannot grow (a full disk): the stream fails at the
-// first piece it cannot hold, rather than dropping it and playing the later bytes out of place,
-// and nothing of the song is kept.
-TEST_F(ReceivedSongs, aSongThatCannotBeHeldOnAFullDiskFailsAndIsNotKept)
+// A song beyond the memory bound on a disk that takes no file for it (none at all, or one that
+// fills on the way): the song plays whole from a window of it in memory, no larger than the
+// bound, into which its later bytes come again from the service as it plays; nothing of it is
+// kept. Moved back before that window, it is fetched again from there and plays on to its end.
+struct FullDisk {
+    const char* name;
+    rlim_t fileLimit;
+    double seekBackAt; // seconds into the song at which it is moved back to 0.5 s; 0: never
+};
+
+class FullDisks : public ReceivedSongs, public ::testing::WithParamInterface<FullDisk> {};
+
+TEST_P(FullDisks, aSongBeyondTheMemoryBoundPlaysWholeAndIsNotKept)
 {
-    const MemoryBound bound(16 * 1024);
+    const FullDisk d = GetParam();
+    constexpr int kBound = 16 * 1024;
+    const MemoryBound bound(kBound);
     const QByteArray file = ToneFiles::mp3(8);
+    ASSERT_GT(file.size(), 6 * kBound);
     service.serveFile(QStringLiteral("/songs/full.mp3"), file);
     routeTracker(service.url(QStringLiteral("/songs/full.mp3")), 8);
+    const LogCapture log("mubix.playback");
+    qint64 most = 0;
+    double movedAt = 0;
     {
-        FileSizeLimit full(48 * 1024);
+        FileSizeLimit full(d.fileLimit);
         engine->prePlay(onlineSong(QStringLiteral("full"), 8), true);
-        ASSERT_TRUE(processEventsUntil([&] { return engine->lastErrorCode() != musicplayengine::AS_NO_ERROR; }, 20000))
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                most = std::max(most, engine->streamMemoryHeld());
+                if (d.seekBackAt > 0 && movedAt == 0 && engine->audioCurrentTime() >= d.seekBackAt) {
+                    movedAt = capture->seconds();
+                    engine->setAudioCurTime(0.5);
+                }
+                return sawState(PlayStateSongOver) || sawState(PlayStateOnlineFailed);
+            },
+            20000))
             << describe();
-        engine->stopAudio();
     }
-    EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_STREAMER_FAILED);
-    EXPECT_LT(capture->seconds(), 8.0);
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+    EXPECT_LE(most, kBound);
+    if (d.seekBackAt > 0) {
+        ASSERT_GT(movedAt, d.seekBackAt - 0.1);
+        EXPECT_NEAR(capture->seconds() - movedAt, 7.5, 0.3) << "the song from 0.5 s to its end after the move";
+    } else {
+        EXPECT_NEAR(capture->seconds(), 8.0, 0.08);
+    }
+    EXPECT_EQ(log.linesWith({QStringLiteral("engine failure")}).size(), 0) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
     EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDisks,
+                         ::testing::Values(FullDisk{"noFileAtAll", 4 * 1024, 0}, FullDisk{"aFileThatFills", 48 * 1024, 0},
+                                           FullDisk{"movedBackBeforeTheWindow", 4 * 1024, 5.0}),
+                         [](const auto& named) { return std::string(named.param.name); });
 
 // Half the song announced as the whole is played but not kept; a kept file that no longer plays
 // is dropped and the song fetched again (and kept whole).

@@ -7,6 +7,7 @@
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
 
+#include "MemoryBound.h"
 #include "ReferenceDecode.h"
 #include "ToneFiles.h"
 
@@ -111,36 +112,59 @@ TEST(FileBuffer, holdsNoMoreThanItsBoundInMemoryAndReadsOnFromAFile)
     EXPECT_EQ(QByteArray(out, 1200), sent.mid(123456, 1200));
 }
 
-// A full disk under a song beyond the memory bound: the first piece that cannot be written is
-// refused, and so is every later one, so the bytes held are the song's first bytes in place.
-TEST(FileBuffer, aPieceThatCannotBeWrittenEndsTheBufferWithNoByteMoved)
+// A full disk under a song beyond the memory bound, whether no file can be made for it or its
+// file fills on the way: the buffer holds the song from its read position on in memory, never
+// more than its bound, and a piece it refuses is appended again from the bytes it holds up to (as
+// the engine fetches them again). Read along, every byte of the song comes out once and in order.
+// The bytes read are let go: a seek back to them is refused, and a restart there takes the song
+// from that byte.
+TEST(FileBuffer, onAFullDiskASongBeyondTheBoundGoesOnInAWindowOfMemory)
 {
-    TempHome home;
-    FileBuffer::setMemoryBound(16 * 1024);
-    FileBuffer b;
-    b.resetWithCapacity(200000);
-    QByteArray held;
-    int refused = 0;
-    {
-        FileSizeLimit full(40 * 1024);
-        for (int i = 0; i < 20; ++i) {
-            QByteArray piece(5000, char('a' + i));
-            if (b.appendData(piece.constData(), int(piece.size()))) {
-                EXPECT_EQ(refused, 0) << "piece " << i << " taken after a refused one";
-                held += piece;
-            } else {
-                ++refused;
+    struct Case {
+        const char* name;
+        rlim_t fileLimit;
+    };
+    const Case cases[] = {{"noFileAtAll", 4 * 1024}, {"aFileThatFills", 40 * 1024}};
+    constexpr int kBound = 16 * 1024;
+    QByteArray song;
+    for (int i = 0; i < 200000; ++i)
+        song.append(char(i * 7 % 251));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const MemoryBound bound(kBound);
+        FileBuffer b;
+        b.resetWithCapacity(int(song.size()));
+        QByteArray read;
+        int refused = 0;
+        qint64 most = 0;
+        {
+            FileSizeLimit full(c.fileLimit);
+            char out[3000];
+            for (int turn = 0; b.bufferedLength() < song.size() && turn < 1000; ++turn) {
+                const int from = b.bufferedLength();
+                const int n = std::min(5000, int(song.size()) - from);
+                if (!b.appendData(song.constData() + from, n))
+                    ++refused;
+                most = std::max(most, b.memoryHeld());
+                read.append(out, b.getBytes(out, sizeof out));
             }
         }
+        read += readRest(b);
+        EXPECT_GT(refused, 0);
+        EXPECT_LE(most, kBound);
+        EXPECT_FALSE(b.inMemory()) << "a window is not the whole song";
+        ASSERT_EQ(read.size(), song.size());
+        EXPECT_TRUE(read == song);
+        ASSERT_GT(b.windowStart(), 0);
+        EXPECT_FALSE(b.seek(b.windowStart() - 1));
+        b.restartAt(1000);
+        EXPECT_EQ(b.bufferedLength(), 1000);
+        EXPECT_TRUE(b.appendData(song.constData() + 1000, 100));
+        char out[100];
+        EXPECT_EQ(b.getBytes(out, sizeof out), 100);
+        EXPECT_TRUE(QByteArray(out, 100) == song.mid(1000, 100));
     }
-    FileBuffer::setMemoryBound(0);
-    EXPECT_GT(refused, 0);
-    EXPECT_LT(held.size(), 40 * 1024);
-    EXPECT_EQ(b.bufferedLength(), held.size());
-    EXPECT_EQ(readRest(b), held);
-    EXPECT_FALSE(b.appendData("x", 1)) << "refused until the buffer starts again";
-    b.resetWithCapacity(10);
-    EXPECT_TRUE(b.appendData("x", 1));
 }
 
 TEST(StreamErrors, textsOfTheErrorCodes)

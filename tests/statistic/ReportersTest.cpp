@@ -1,9 +1,12 @@
+#include "CountedSyncs.h"
 #include "StatisticFixture.h"
 #include "support/SettleWork.h"
 
 #include "foundation/NSStringMD5.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/ResultSet.h"
+#include "statistic/StatisticDatabase.h"
+#include "statistic/UserActionStatistic.h"
 #include "platform/NotificationCenter.h"
 #include "statistic/AccountRecordModel.h"
 #include "statistic/ErrorStatistic.h"
@@ -189,6 +192,43 @@ TEST_F(ReportersTest, DailyCounterBody)
     EXPECT_EQ(later.mid(28), QByteArray::fromHex("6500010000")) << "the same day: not new";
     UserActionStatistic::resetInstance();
     DataPersistenceFactory::reset();
+}
+
+// Every commit waits for the disk, on a slow one for seconds, and the quit waits for the thread
+// that commits: the daily counter's first start gives every type its row in one commit, and a
+// new day's report sets all their flags in one commit.
+TEST_F(ReportersTest, TheDailyCountersRowsAreWrittenTogether)
+{
+    const CountedSyncs disk;
+    const auto db = [] { return DataPersistenceFactory::dataPersistence(); };
+    db()->initDataPersistence();
+    StatisticDatabase::install({
+        [db](const QString& sql) { return db()->executeUpdate(sql); },
+        [db](const QString& sql) {
+            const auto r = db()->executeQuery(sql);
+            return r ? r->rows() : QList<QVariantMap>();
+        },
+        [db](const std::function<void()>& steps) {
+            return db()->runInTransaction([&steps](SqliteConnection&) {
+                steps();
+                return true;
+            });
+        },
+    });
+    configure("<useractionsample>100</useractionsample>", true);
+    const int before = disk.syncs();
+    const auto counter = UserActionStatistic::userActionStatistic();
+    const int filled = disk.syncs();
+    counter->actionTimesIncrease(101);
+    counter->sendUserActionStatistic();
+    ASSERT_TRUE(waitForReports("/useraction/"));
+    const int updated = disk.syncs();
+    const auto rows = StatisticDatabase::executeQuery(QStringLiteral("SELECT count(*) AS N FROM UserAction_1"));
+    EXPECT_EQ(rows.value(0).value(QStringLiteral("N")).toInt(), 59);
+    EXPECT_LE(filled - before, 3) << "a commit for each row";
+    EXPECT_LE(updated - filled, 3) << "a commit for each row";
+    UserActionStatistic::resetInstance();
+    DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
 }
 
 TEST_F(ReportersTest, BugTextKeptWithoutNetworkAndSentLater)
