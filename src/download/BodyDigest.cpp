@@ -33,10 +33,11 @@ bool hashHeld(const QString& path, qint64 length, Md5Digest& md5)
 
 } // namespace
 
-BodyDigest::BodyDigest(QString path, qint64 heldBytes)
+BodyDigest::BodyDigest(QString path, qint64 heldBytes, HelperThread& thread)
     : m_path(std::move(path))
     , m_held(heldBytes)
-    , m_thread([this] { run(); })
+    , m_thread(thread)
+    , m_hashing(thread.start([this] { run(); }))
 {
 }
 
@@ -72,8 +73,7 @@ QByteArray BodyDigest::finish()
         m_closed = true;
         m_changed.notify_all();
     }
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait(m_hashing);
     return m_result;
 }
 

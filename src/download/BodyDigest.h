@@ -1,21 +1,23 @@
 #pragma once
 
+#include "download/HelperThread.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
-// The MD5 of a file that a download appends to, worked out on a thread of its own beside the
+// The MD5 of a file that a download appends to, worked out on a helper thread beside the
 // writing: the bytes the file held before are read from it, then every appended block is taken
 // in order. The digest is ready soon after the last block, instead of costing a second read of
 // the whole file after the transfer, while no byte arrives.
 class BodyDigest {
 public:
-    // heldBytes: the length of the file before the first append.
-    BodyDigest(QString path, qint64 heldBytes);
+    // heldBytes: the length of the file before the first append; thread: where the hashing runs
+    // until finish().
+    BodyDigest(QString path, qint64 heldBytes, HelperThread& thread);
     ~BodyDigest();
     BodyDigest(const BodyDigest&) = delete;
     BodyDigest& operator=(const BodyDigest&) = delete;
@@ -49,5 +51,6 @@ private:
     qint64 m_waitingBytes = 0;
     bool m_closed = false;
     QByteArray m_result;
-    std::thread m_thread;
+    HelperThread& m_thread;
+    const HelperThread::Ticket m_hashing;
 };

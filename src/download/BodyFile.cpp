@@ -12,8 +12,9 @@
 #include <unistd.h>
 #include <utility>
 
-BodyFile::BodyFile(QString path)
+BodyFile::BodyFile(QString path, HelperThread& syncThread)
     : m_path(std::move(path))
+    , m_syncThread(syncThread)
 {
 }
 
@@ -22,7 +23,7 @@ BodyFile::~BodyFile()
     if (m_fd < 0)
         return;
     flush();
-    // The thread syncs through the descriptor until it ends.
+    // The syncing goes through the descriptor until it ends.
     m_behind.reset();
     ::close(m_fd);
 }
@@ -37,7 +38,7 @@ bool BodyFile::open()
         return fail(errno);
     m_written = end;
     m_block.reserve(kBlock);
-    m_behind.emplace(m_path, m_fd, m_written);
+    m_behind.emplace(m_path, m_fd, m_written, m_syncThread);
     return true;
 }
 

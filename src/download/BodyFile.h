@@ -18,7 +18,8 @@ class BodyFile {
 public:
     static constexpr qsizetype kBlock = 256 * 1024;
 
-    explicit BodyFile(QString path);
+    // syncThread: where the sync behind the writes runs while the file is open.
+    BodyFile(QString path, HelperThread& syncThread);
     // Writes what is held, so that a cut transfer leaves every byte that arrived to resume from.
     ~BodyFile();
     BodyFile(const BodyFile&) = delete;
@@ -50,6 +51,7 @@ private:
     bool fail(int error);
 
     const QString m_path;
+    HelperThread& m_syncThread;
     int m_fd = -1;
     qint64 m_written = 0; // bytes in the file
     QByteArray m_block;

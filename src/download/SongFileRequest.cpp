@@ -251,9 +251,9 @@ int SongFileRequest::failCategory(Error error)
     }
 }
 
-void SongFileRequest::run()
+void SongFileRequest::run(Helpers& helpers)
 {
-    Outcome outcome = transfer();
+    Outcome outcome = transfer(helpers);
     if (outcome.error == NoError && !m_refusedMark.isEmpty() && outcome.finalUrl.contains(m_refusedMark)) {
         outcome.refused = true;
         QFile::resize(m_tempPath, 0);
@@ -269,7 +269,7 @@ void SongFileRequest::run()
     reportFinished(outcome);
 }
 
-SongFileRequest::Outcome SongFileRequest::transfer()
+SongFileRequest::Outcome SongFileRequest::transfer(Helpers& helpers)
 {
     Outcome outcome;
     outcome.finalUrl = m_url;
@@ -280,7 +280,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     t.cancelled = &m_cancelled;
     t.progress = [this](double f) { reportProgress(f); };
     t.received = [this](qint64 n) { reportReceived(n); };
-    if (!t.file.emplace(m_tempPath).open()) {
+    if (!t.file.emplace(m_tempPath, helpers.sync).open()) {
         outcome.error = WriteFailed;
         outcome.writeErrno = t.file->error();
         outcome.errorText = QStringLiteral("cannot open %1: %2").arg(m_tempPath, QString::fromLocal8Bit(std::strerror(t.file->error())));
@@ -289,7 +289,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     t.offset = t.file->size();
     t.askedFrom = t.offset;
     if (!m_expectedMd5.isEmpty())
-        t.file->setDigest(&digest.emplace(m_tempPath, t.offset));
+        t.file->setDigest(&digest.emplace(m_tempPath, t.offset, helpers.digest));
 
     // The next song's request goes over the connection this one leaves, as a command-line client
     // fetching several files does, rather than opening one for each song. Held past the easy

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/HelperThread.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -84,8 +86,15 @@ public:
     // Neither cancelled nor past its end.
     bool isLive() const { return !m_cancelled && !m_ended; }
 
+    // The threads a transfer's digest and its sync behind the writes run on, kept by the queue for
+    // every transfer it runs.
+    struct Helpers {
+        HelperThread digest;
+        HelperThread sync;
+    };
+
     // Runs the transfer on the calling thread (the queue's worker).
-    void run();
+    void run(Helpers& helpers);
 
     // The category of the download failure that a client error gives.
     static int failCategory(Error error);
@@ -94,7 +103,7 @@ private:
     void reportProgress(double fraction);
     void reportReceived(qint64 bytes);
     void reportFinished(const Outcome& outcome);
-    Outcome transfer();
+    Outcome transfer(Helpers& helpers);
     // curl's transfer of the easy handle, on a multi handle whose wait cancel() wakes.
     int perform(void* easy);
     Outcome checkFile(qint64 announced);

@@ -72,7 +72,7 @@ void SongRequestQueue::work()
             next = m_requests.front();
         }
         if (!next->isCancelled())
-            next->run();
+            next->run(m_helpers);
         std::lock_guard<std::mutex> l(m_lock);
         m_requests.removeOne(next);
     }

@@ -10,7 +10,8 @@
 #include <thread>
 
 // The download manager's HTTP queue: one worker thread runs the requests one at a time, in the
-// order they were added; a failure does not touch the others.
+// order they were added; a failure does not touch the others. The worker's two helper threads
+// serve every transfer it runs.
 class SongRequestQueue {
 public:
     using RequestPtr = std::shared_ptr<SongFileRequest>;
@@ -38,5 +39,6 @@ private:
     std::condition_variable m_wake;
     QList<RequestPtr> m_requests; // front: the running one
     bool m_stopping = false;
+    SongFileRequest::Helpers m_helpers; // the worker's, idle once it ends
     std::thread m_worker;
 };

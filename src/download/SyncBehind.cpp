@@ -7,12 +7,13 @@
 #include <fcntl.h>
 #include <utility>
 
-SyncBehind::SyncBehind(QString path, int fd, qint64 end)
+SyncBehind::SyncBehind(QString path, int fd, qint64 end, HelperThread& thread)
     : m_path(std::move(path))
     , m_fd(fd)
     , m_written(end)
     , m_synced(end)
-    , m_thread([this] { run(); })
+    , m_thread(thread)
+    , m_syncing(thread.start([this] { run(); }))
 {
 }
 
@@ -47,8 +48,8 @@ bool SyncBehind::stop()
         m_stopping = true;
     }
     m_changed.notify_one();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait(m_syncing);
+    std::lock_guard<std::mutex> hold(m_lock);
     return !m_failed;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "download/HelperThread.h"
+
 #include <QString>
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 // Brings a file that is being appended to onto the disk while the appending goes on: each time a
-// stretch of kStretch more bytes has been written, a thread of its own waits for the disk to hold
+// stretch of kStretch more bytes has been written, a helper thread waits for the disk to hold
 // what the file has so far. The disk's write cache takes a whole song in a few milliseconds but
 // empties it only when a sync asks, so a single sync after the last byte waited for all of it;
 // behind the transfer the final sync finds at most the last stretch to wait for. One sync runs at
@@ -21,8 +22,9 @@ class SyncBehind {
 public:
     static constexpr qint64 kStretch = 1024 * 1024;
 
-    // fd: the descriptor of the file at path, open until stop() returns; end: its length now.
-    SyncBehind(QString path, int fd, qint64 end);
+    // fd: the descriptor of the file at path, open until stop() returns; end: its length now;
+    // thread: where the syncs run until stop().
+    SyncBehind(QString path, int fd, qint64 end, HelperThread& thread);
     ~SyncBehind();
     SyncBehind(const SyncBehind&) = delete;
     SyncBehind& operator=(const SyncBehind&) = delete;
@@ -31,7 +33,7 @@ public:
     void written(qint64 end);
     // The bytes of the file known to be on the disk.
     qint64 synced() const;
-    // Ends the thread once the sync it is in returns. False when a sync failed: the error is
+    // Ends the syncing once the sync under way returns. False when a sync failed: the error is
     // told only once, so a later sync of the file could report success over bytes that were lost.
     bool stop();
 
@@ -53,5 +55,6 @@ private:
     int m_emptied = 0; // a sync of what the file held before it was emptied does not count
     bool m_stopping = false;
     bool m_failed = false;
-    std::thread m_thread;
+    HelperThread& m_thread;
+    const HelperThread::Ticket m_syncing;
 };

@@ -46,10 +46,11 @@ TEST(BodyDigest, IsTheDigestOfWhatTheFileHoldsAfterTheAppends)
         {"held bytes missing", 1000, held.size(), -1, QByteArray()},
         {"held bytes missing, then emptied", 1000, held.size(), 0, md5(body)},
     };
+    HelperThread thread; // serves every case in turn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = fileHolding(dir, c.name, held.left(c.heldOnDisk));
-        BodyDigest digest(path, c.heldClaimed);
+        BodyDigest digest(path, c.heldClaimed, thread);
         for (qint64 at = 0; at < body.size(); at += kBlock) {
             if (at == c.restartAt)
                 digest.restart();

@@ -87,16 +87,18 @@ TEST(BodyFile, HoldsEveryAppendedByteAndTheDigestMatchesTheFile)
         {"cut short of a first block", held.size(), kPiece, 150000, -1},
         {"emptied after a block and a half", held.size(), kPiece, body.size(), BodyFile::kBlock + 8 * kPiece},
     };
+    HelperThread syncThread;
+    HelperThread digestThread;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = fileHolding(dir, c.name, held.left(c.heldBytes));
         QByteArray expected = held.left(c.heldBytes);
         std::optional<BodyDigest> digest;
         {
-            BodyFile file(path);
+            BodyFile file(path, syncThread);
             ASSERT_TRUE(file.open());
             EXPECT_EQ(file.size(), c.heldBytes);
-            file.setDigest(&digest.emplace(path, file.size()));
+            file.setDigest(&digest.emplace(path, file.size(), digestThread));
             for (qsizetype at = 0; at < c.length; at += c.piece) {
                 if (at == c.emptyAt) {
                     ASSERT_TRUE(file.empty());
@@ -120,7 +122,8 @@ TEST(BodyFile, WritesWholeBlocks)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("song"));
     const QByteArray body = songBytes(BodyFile::kBlock, 3);
-    BodyFile file(path);
+    HelperThread syncThread;
+    BodyFile file(path, syncThread);
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.append(body.constData(), body.size() - 1));
     EXPECT_EQ(QFileInfo(path).size(), 0);
@@ -139,8 +142,9 @@ TEST(BodyFile, AFullDiskIsToldAndTheBytesThatReachedTheFileAreCounted)
     const QString path = dir.filePath(QStringLiteral("song"));
     const QByteArray body = songBytes(2 * BodyFile::kBlock, 4);
     const qint64 room = BodyFile::kBlock + 1000;
+    HelperThread syncThread;
     {
-        BodyFile file(path);
+        BodyFile file(path, syncThread);
         ASSERT_TRUE(file.open());
         const FileSizeLimit full(room);
         bool taken = true;
@@ -165,7 +169,8 @@ TEST(BodyFile, WhatIsOnTheDiskLeavesThePageCache)
         GTEST_SKIP() << "the file system of " << qPrintable(dir.path()) << " keeps synced pages";
     const QString path = dir.filePath(QStringLiteral("song"));
     const QByteArray body = songBytes(2 * SyncBehind::kStretch + 3 * kPiece + 5, 5);
-    BodyFile file(path);
+    HelperThread syncThread;
+    BodyFile file(path, syncThread);
     ASSERT_TRUE(file.open());
     for (qsizetype at = 0; at < body.size(); at += kPiece)
         ASSERT_TRUE(file.append(body.constData() + at, std::min(kPiece, body.size() - at)));

@@ -539,8 +539,9 @@ TEST_F(HttpDownloadTest, ACancelEndsAStalledTransferAtOnce)
     std::atomic<qint64> received{0};
     request.setReceived([&](qint64 n) { received += n; });
     std::atomic<bool> ended{false};
+    SongFileRequest::Helpers helpers;
     std::thread worker([&] {
-        request.run();
+        request.run(helpers);
         ended = true;
     });
     const bool stalled = processEventsUntil([&] { return received >= kBeforeStall; }, 10000);

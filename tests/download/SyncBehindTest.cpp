@@ -39,7 +39,8 @@ TEST(SyncBehind, SyncsTheWrittenPartOnceAStretchGathered)
     const OpenFile file(path);
     ASSERT_GE(file.fd, 0);
     ASSERT_TRUE(file.append(100));
-    SyncBehind behind(path, file.fd, 100);
+    HelperThread thread;
+    SyncBehind behind(path, file.fd, 100, thread);
     EXPECT_EQ(behind.synced(), 100);
 
     const qint64 end = 100 + 2 * SyncBehind::kStretch + 5;
@@ -64,7 +65,8 @@ TEST(SyncBehind, AFailedSyncIsToldWhenTheSyncingStops)
     const OpenFile nowhere(nowherePath);
     ASSERT_GE(nowhere.fd, 0);
     LogCapture log("mubix.platform");
-    SyncBehind behind(nowherePath, nowhere.fd, 0);
+    HelperThread thread;
+    SyncBehind behind(nowherePath, nowhere.fd, 0, thread);
     behind.written(SyncBehind::kStretch);
     EXPECT_TRUE(processEventsUntil([&] { return !log.linesWith({QStringLiteral("did not reach the disk")}).isEmpty(); }));
     EXPECT_EQ(behind.synced(), 0);
