@@ -154,12 +154,22 @@ void SqliteDataPersistence::initDataPersistence()
 bool SqliteDataPersistence::openAndCheck(QString* problem)
 {
     const QString path = databasePath();
-    QMutexLocker l(&m_lock);
-    m_queue.reset();
-    m_connection.reset();
-    m_writeAhead = false;
     auto connection = std::make_shared<SqliteConnection>();
     auto queue = std::make_shared<DatabaseQueue>();
+    // The new queue takes the old one's place before the file opens on it, so that a statement
+    // asked meanwhile, from any thread, waits in the queue behind the open rather than on the
+    // lock: the open waits for the disk (on a slow disk, seconds), and no lock is held across it.
+    // (The old queue, and the wait for its thread's end, go after the lock is released.)
+    std::shared_ptr<DatabaseQueue> oldQueue;
+    std::shared_ptr<SqliteConnection> oldConnection;
+    {
+        QMutexLocker l(&m_lock);
+        oldQueue = std::exchange(m_queue, queue);
+        oldConnection = std::exchange(m_connection, connection);
+        m_writeAhead = false;
+    }
+    oldQueue.reset();
+    oldConnection.reset();
     bool opened = false;
     bool healthy = false;
     bool writeAhead = false;
@@ -172,10 +182,18 @@ bool SqliteDataPersistence::openAndCheck(QString* problem)
         if (healthy)
             writeAhead = writeAheadWhileOpen(*connection);
     });
-    if (opened) {
-        m_writeAhead = writeAhead;
-        m_connection = connection;
-        m_queue = queue;
+    std::shared_ptr<DatabaseQueue> unopened;
+    {
+        QMutexLocker l(&m_lock);
+        // A close() meanwhile took the queue out; it stays closed.
+        if (m_queue != queue)
+            return healthy;
+        if (opened) {
+            m_writeAhead = writeAhead;
+        } else {
+            unopened = std::exchange(m_queue, nullptr);
+            m_connection.reset();
+        }
     }
     return healthy;
 }
@@ -222,18 +240,25 @@ void SqliteDataPersistence::startAfresh(const QString& reason, const QString& fr
 
 void SqliteDataPersistence::close()
 {
-    QMutexLocker l(&m_lock);
-    if (m_queue && m_connection) {
-        auto connection = m_connection;
-        const bool writeAhead = std::exchange(m_writeAhead, false);
-        m_queue->sync([connection, writeAhead] {
+    // The queue and connection leave first: the last statements and the close run without the
+    // lock, which no one holds across a wait for the queue's thread. Statements asked after this
+    // fail as without an open database; those queued before run before the close.
+    std::shared_ptr<DatabaseQueue> queue;
+    std::shared_ptr<SqliteConnection> connection;
+    bool writeAhead = false;
+    {
+        QMutexLocker l(&m_lock);
+        queue = std::exchange(m_queue, nullptr);
+        connection = std::exchange(m_connection, nullptr);
+        writeAhead = std::exchange(m_writeAhead, false);
+    }
+    if (queue && connection) {
+        queue->sync([connection, writeAhead] {
             if (writeAhead)
                 rollbackJournalAtClose(*connection);
             connection->close();
         });
     }
-    m_queue.reset();
-    m_connection.reset();
 }
 
 QString SqliteDataPersistence::setAsidePath() const

@@ -103,6 +103,17 @@ void AppSongList::deleteSongsBySongURL(const QString& url)
     });
 }
 
+void AppSongList::deleteSongsBySongURLs(const QSet<QString>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    QMutexLocker lock(&m_songsLock);
+    m_songs.removeIf([&](const SongInfoPtr& s) {
+        const QString own = s ? s->songURL() : QString();
+        return !own.isNull() && urls.contains(own);
+    });
+}
+
 QImage AppSongList::image() const
 {
     QMutexLocker lock(&m_songsLock);

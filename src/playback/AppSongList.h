@@ -3,6 +3,7 @@
 #include "playback/SongList.h"
 
 #include <QImage>
+#include <QSet>
 
 #include <atomic>
 
@@ -28,6 +29,9 @@ public:
     void deleteSongArrayBySongName(const QList<SongInfoPtr>& songs);
     // Removes every entry whose URL equals the text.
     void deleteSongsBySongURL(const QString& url);
+    // Removes, in one pass, every entry whose URL equals one of the texts: as the one-text form
+    // called for each, without a pass over the list for each text.
+    void deleteSongsBySongURLs(const QSet<QString>& urls);
 
     qint32 startIndex() const { return m_startIndex; }
     void setStartIndex(qint32 index) { m_startIndex = index; }

@@ -20,6 +20,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <random>
 #include <sys/mount.h>
@@ -495,6 +498,55 @@ TEST(Database, StatementsOfAQueueTaskRunInsideIt)
     EXPECT_TRUE(ran);
     EXPECT_FALSE(written);
     DataPersistenceFactory::reset();
+}
+
+// Closing or opening the library anew waits for the queue's running task with no lock held: a
+// task that asks the library meanwhile (a statement, whether it is open) is answered, and the
+// close or the open ends.
+TEST(Database, ATaskAskingTheLibraryWhileItClosesOrReopensLetsBothEnd)
+{
+    LibraryDb lib;
+    const auto db = LibraryDb::db();
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "reopened" : "closed");
+        std::promise<void> started;
+        std::atomic<bool> ending{false};
+        std::thread asker([&] {
+            db->runOnQueue([&] {
+                started.set_value();
+                while (!ending)
+                    std::this_thread::yield();
+                // By now the close or the open has taken whatever it takes before it waits.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                db->isOpen();
+                db->executeUpdate(QStringLiteral("CREATE TABLE IF NOT EXISTS t (a)"));
+            });
+        });
+        started.get_future().wait();
+        std::thread ender([&] {
+            ending = true;
+            if (reopen)
+                db->initDataPersistence();
+            else
+                db->close();
+        });
+        std::promise<void> bothEnded;
+        std::thread joiner([&] {
+            asker.join();
+            ender.join();
+            bothEnded.set_value();
+        });
+        if (bothEnded.get_future().wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // The two wait for each other for good: nothing joins them, so the process ends here.
+            ADD_FAILURE() << "the task and the " << (reopen ? "open" : "close") << " wait for each other";
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        joiner.join();
+        EXPECT_EQ(db->isOpen(), reopen);
+        if (!reopen)
+            db->initDataPersistence();
+    }
 }
 
 // A backup is a copy of the file, never made after a failed statement. Once a statement finds the

@@ -177,9 +177,13 @@ TEST_F(Queues, ListEditsAndLookupsStayInBounds)
     q->addSong(song("dup", "h", list[0]->songURL()));
     q->deleteSongsBySongURL(list[0]->songURL());
     EXPECT_EQ(names(q->songs()), QStringList({"front", "s1", "s2", "a", "b", "nohash"}));
+    // Several at once, as each alone: an entry of each URL goes, a null URL matches nothing.
+    q->addSong(song("twice", "h2", list[2]->songURL()));
+    q->deleteSongsBySongURLs({list[2]->songURL(), QString(), QStringLiteral("/no/such.mp3")});
+    EXPECT_EQ(names(q->songs()), QStringList({"front", "s1", "a", "b", "nohash"}));
     q->deleteSongArrayBySongName({song("a"), song("missing")});
     q->deleteSongArray({list[1]});
-    EXPECT_EQ(names(q->songs()), QStringList({"front", "s2", "b", "nohash"}));
+    EXPECT_EQ(names(q->songs()), QStringList({"front", "b", "nohash"}));
 }
 
 TEST_F(Queues, StationRegistryFindsTheFirstListOfAName)

@@ -120,13 +120,17 @@ void LocalSongDeletion::deletePlayQueueItems(const QList<SongInfoPtr>& songs)
     if (queue) {
         // A song of the service has no file address to find it by: its own entry is kept.
         const SongInfoPtr currentEntry = queue->songInfoForIndex(queue->curPlayIndex());
+        // The queue is gone through once for all the songs: once for each, a deletion of ten
+        // thousand songs from a queue of as many held the window for seconds.
         bool currentDeleted = false;
+        QSet<QString> others;
         for (const auto& song : songs) {
             if (current && song->songURL() == currentURL)
                 currentDeleted = true;
             else
-                queue->deleteSongsBySongURL(song->songURL());
+                others.insert(song->songURL());
         }
+        queue->deleteSongsBySongURLs(others);
         qint32 index = queue->songInfoIndexForURL(currentURL);
         if (index < 0 && !currentDeleted && currentEntry)
             index = queue->songInfoIndexForSongInfo(currentEntry);
