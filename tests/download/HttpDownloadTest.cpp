@@ -109,6 +109,39 @@ TEST_F(HttpDownloadTest, ASongNamedWithLeadingDotsIsSavedAsAVisibleFile)
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Lullaby.mp3"))), body);
 }
 
+// A name longer than a file name may be (255 bytes) is saved under its longest start that fits,
+// in whole characters, with its suffix; the task finds its file by that name.
+TEST_F(HttpDownloadTest, ASongNamedLongerThanAFileNameIsSavedUnderItsStartThatFits)
+{
+    const struct {
+        QString tail;
+        int widest; // UTF-8 bytes of its widest character
+    } cases[] = {
+        {QString(50000, QChar(0x957F)), 3},                    // past what Qt finds a suffix in
+        {QString(300, QLatin1Char('a')), 1},
+        {QString::fromUtf8("\xF0\x9F\x8E\xB5").repeated(100), 4}, // pairs of UTF-16 units
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QByteArray body = songBytes(100000, 5 + n);
+        const QString path = QStringLiteral("/songs/long%1.mp3").arg(n++);
+        service.serveFile(path, body);
+        const QString name = QStringLiteral("Band - Tune ") + c.tail;
+        mgr()->addBatchDownTask({song(name, service.url(path), body)});
+        ASSERT_TRUE(waitAllFinished());
+        const QString file = QFileInfo(mgr()->finishDownTask().first()->savePath()).fileName();
+        ASSERT_TRUE(songFolder().contains(file)) << songFolder().join(u',').left(200).toStdString();
+        EXPECT_TRUE(file.endsWith(QLatin1String(".mp3"))) << file.left(40).toStdString();
+        EXPECT_TRUE(name.startsWith(file.chopped(4))) << file.left(40).toStdString();
+        // Room for the longest name made of it, "." + name + "_HQ.mp3.part", and no character more.
+        const qsizetype bytes = QFile::encodeName(file.chopped(4)).size();
+        EXPECT_LE(bytes, 255 - 13);
+        EXPECT_GT(bytes + c.widest, 255 - 13);
+        EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(file)), body);
+    }
+    EXPECT_EQ(songFolder().size(), 3);
+}
+
 TEST_F(HttpDownloadTest, ADroppedConnectionResumesWithARangeFromWhatArrived)
 {
     const QByteArray body = songBytes(400000);
