@@ -249,9 +249,13 @@ TEST_F(HttpDownloadTest, AnAnswerOfAnotherSizeOrDigestIsNeverFinished)
         const char* name;
         FakeService::Reply reply;
     };
+    // Named far larger than the song at its head: each try ends there, not after 256 MiB.
+    FakeService::Reply larger = FakeService::Reply::text(body);
+    larger.repeatTo = 256LL * 1024 * 1024;
     const Case cases[] = {
         {"digest", FakeService::Reply::text(other)},
         {"longer", FakeService::Reply::text(body + "trailing bytes")},
+        {"announced", larger},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +270,11 @@ TEST_F(HttpDownloadTest, AnAnswerOfAnotherSizeOrDigestIsNeverFinished)
         const auto task = mgr()->allDownTask().first();
         EXPECT_EQ(task->downDataLen, 0) << "the row shows nothing of a refused body as kept";
         EXPECT_EQ(task->keptTempBytes(), 0);
+        if (c.reply.repeatTo > 0) {
+            EXPECT_TRUE(processEventsUntil(
+                [&] { return service.abandonedAnswers(path) == service.requestCount(path); }, 5000))
+                << service.abandonedAnswers(path) << " of " << service.requestCount(path) << " answers left";
+        }
         mgr()->deleteDownTask(task);
     }
 }
