@@ -164,6 +164,37 @@ void DownloadMgr::removeTempFile(const DownTask* task)
 
 // --- Adding ---
 
+namespace {
+
+// The most bytes of a song's name that leave room in a file name (255 bytes) for the longest
+// name made of it: the hidden copy "." + name + "_HQ.mp3" + ".part" that a move across file
+// systems writes (the temporary "<name>_HQ.mp3.!mx" is shorter).
+constexpr qsizetype kMaxNameBytes = 255 - 13;
+
+// The longest start of the name, in whole characters, whose UTF-8 bytes fit kMaxNameBytes. A
+// longer name could name no file: its download would fail at its first write, and past 32,767
+// characters Qt reads no suffix of it, so the file was saved under the bare suffix "mp3", one
+// file shared by every such song.
+QString withinFileNameBytes(const QString& name)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char32_t c = name.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        bytes += pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes > kMaxNameBytes) {
+            qCInfo(lcDownload) << "song name of" << name.size() << "characters shortened to" << i
+                               << "for its file name";
+            return name.left(i);
+        }
+        if (pair)
+            ++i;
+    }
+    return name;
+}
+
+} // namespace
+
 QString DownloadMgr::DealFileName(const QString& name)
 {
     QString clean = name;
@@ -175,7 +206,9 @@ QString DownloadMgr::DealFileName(const QString& name)
     while (dots < clean.size() && clean.at(dots) == QLatin1Char('.'))
         ++dots;
     clean.remove(0, dots);
-    return clean.isEmpty() && !name.isEmpty() ? QStringLiteral("_") : clean;
+    if (clean.isEmpty() && !name.isEmpty())
+        return QStringLiteral("_");
+    return withinFileNameBytes(clean);
 }
 
 void DownloadMgr::addPrepareDownTask(const SongInfoPtr& song)

@@ -67,7 +67,8 @@ public:
     void cancelBatchDownload() { m_isCancelBatchDownload = true; }
     void setIsWaitingCache(bool waiting) { m_isWaitingForCache = waiting; }
     // The name with every "/" made "&" (and NUL dropped), so it names a file of one folder, and
-    // without leading dots, so the file is not hidden ("_" for a name of dots alone).
+    // without leading dots, so the file is not hidden ("_" for a name of dots alone), cut to
+    // its longest start that leaves a file name made of it within 255 bytes.
     static QString DealFileName(const QString& name);
 
     // --- Queries ---

@@ -42,6 +42,8 @@ struct Transfer {
     int writeErrno = 0;
     QByteArray contentRange;   // of the answer being received
     qint64 announced = -1;     // the whole size the answer named
+    qint64 expected = 0;       // the song's size, 0 when unknown
+    bool wrongSize = false;    // the answer named another whole size than the song's
     qint64 answeredFrom = -1;  // the first byte of a 206 that did not continue the file
     bool wrongRange = false;
     const std::atomic<bool>* cancelled = nullptr;
@@ -86,6 +88,12 @@ bool beginBody(Transfer& t)
         t.announced = length >= 0 ? qint64(length) : -1;
         if (t.offset > 0 && !emptyFile(t))
             return false;
+    }
+    // An answer that names another whole size than the song's is not the song: it ends at its
+    // head, before a byte of it is written, instead of once all of it (any size) reached the disk.
+    if (t.expected > 0 && t.announced >= 0 && t.announced != t.expected) {
+        t.wrongSize = true;
+        return false;
     }
     t.started = true;
     return true;
@@ -254,7 +262,12 @@ int SongFileRequest::failCategory(Error error)
 void SongFileRequest::run(Helpers& helpers)
 {
     Outcome outcome = transfer(helpers);
-    if (outcome.error == NoError && !m_refusedMark.isEmpty() && outcome.finalUrl.contains(m_refusedMark)) {
+    // An answer from the operator's login page is that refusal, also when its size ended it early.
+    const bool answered = outcome.error == NoError || outcome.error == WrongFile;
+    if (answered && !m_refusedMark.isEmpty() && outcome.finalUrl.contains(m_refusedMark)) {
+        const QString finalUrl = outcome.finalUrl;
+        outcome = Outcome();
+        outcome.finalUrl = finalUrl;
         outcome.refused = true;
         QFile::resize(m_tempPath, 0);
     } else if (outcome.error == NoError && !m_cancelled) {
@@ -288,6 +301,7 @@ SongFileRequest::Outcome SongFileRequest::transfer(Helpers& helpers)
     }
     t.offset = t.file->size();
     t.askedFrom = t.offset;
+    t.expected = m_expectedSize;
     if (!m_expectedMd5.isEmpty())
         t.file->setDigest(&digest.emplace(m_tempPath, t.offset, helpers.digest));
 
@@ -348,6 +362,11 @@ SongFileRequest::Outcome SongFileRequest::transfer(Helpers& helpers)
     if (t.wrongRange && !t.writeErrno) {
         outcome.error = WrongFile;
         outcome.errorText = QStringLiteral("asked from byte %1, answered from byte %2").arg(t.askedFrom).arg(t.answeredFrom);
+    } else if (t.wrongSize) {
+        // As a finished body of that size is refused: the partial file is of another song.
+        outcome.error = WrongFile;
+        outcome.errorText = wrongSizeText(t.announced);
+        t.file->empty();
     } else if (t.writeErrno) {
         outcome.error = WriteFailed;
         outcome.writeErrno = t.writeErrno;
@@ -416,6 +435,11 @@ int SongFileRequest::perform(void* easy)
     return result;
 }
 
+QString SongFileRequest::wrongSizeText(qint64 announced) const
+{
+    return QStringLiteral("answered a file of %1 bytes, %2 announced").arg(announced).arg(m_expectedSize);
+}
+
 // A finished body is the file only at the size announced (by the song, else by the answer) and,
 // where its digest is known, with that digest. A body that ended short (a connection closed
 // where no length was announced) is resumed; anything else is not this file and is dropped.
@@ -427,7 +451,7 @@ SongFileRequest::Outcome SongFileRequest::checkFile(qint64 announced)
     const qint64 expected = m_expectedSize > 0 ? m_expectedSize : announced;
     if (m_expectedSize > 0 && announced >= 0 && announced != m_expectedSize) {
         outcome.error = WrongFile;
-        outcome.errorText = QStringLiteral("answered a file of %1 bytes, %2 announced").arg(announced).arg(m_expectedSize);
+        outcome.errorText = wrongSizeText(announced);
     } else if (expected > 0 && size < expected) {
         outcome.error = ConnectionFailure;
         outcome.errorText = QStringLiteral("the body ended at %1 of %2 bytes").arg(size).arg(expected);

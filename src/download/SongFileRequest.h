@@ -107,6 +107,7 @@ private:
     // curl's transfer of the easy handle, on a multi handle whose wait cancel() wakes.
     int perform(void* easy);
     Outcome checkFile(qint64 announced);
+    QString wrongSizeText(qint64 announced) const;
     Outcome placeFile();
 
     std::atomic<const void*> m_owner;

@@ -14,26 +14,45 @@ namespace {
 // The byte runs handed to the parser are this small; the source decides how many are ready.
 constexpr int kReadPiece = 1200;
 
+// The most bytes read while the first frames of a raw frame stream tell its format.
+constexpr qint64 kMaxAnalysisBytes = 1024 * 1024;
+
+// The file types the parser reads: each hint with the demuxer that reads it.
+struct FileType {
+    quint32 hint;
+    const char* demuxer;
+};
+constexpr FileType kFileTypes[] = {
+    {fourCC("MPG3"), "mp3"},
+    {fourCC("WAVE"), "wav"},
+    {fourCC("AIFC"), "aiff"},
+    {fourCC("AIFF"), "aiff"},
+    {fourCC("m4af"), "mov,mp4,m4a,3gp,3g2,mj2"},
+    {fourCC("mp4f"), "mov,mp4,m4a,3gp,3g2,mj2"},
+    {fourCC("caff"), "caf"},
+    {fourCC("adts"), "aac"},
+};
+
 // The demuxer that a file-type hint names, used when the bytes alone do not tell.
 const char* demuxerForHint(quint32 hint)
 {
-    if (hint == fourCC("MPG3"))
-        return "mp3";
-    if (hint == fourCC("WAVE"))
-        return "wav";
-    if (hint == fourCC("AIFC") || hint == fourCC("AIFF"))
-        return "aiff";
-    if (hint == fourCC("m4af") || hint == fourCC("mp4f"))
-        return "mov,mp4,m4a,3gp,3g2,mj2";
-    if (hint == fourCC("caff"))
-        return "caf";
-    if (hint == fourCC("adts"))
-        return "aac";
+    for (const FileType& type : kFileTypes)
+        if (hint == type.hint)
+            return type.demuxer;
     return nullptr;
 }
 
-// Raw frame streams are read front to back; their demuxers only peek at the end for tags, which
-// must not hold the song up until the last byte has arrived.
+// Whether the bytes were taken for one of the audio file types the parser reads. Bytes that look
+// like anything else (a subtitle or lyric text, whose demuxers read the whole stream into memory
+// before the first packet, or a video) are read as the hint's type.
+bool readsAudioFile(const AVInputFormat* format)
+{
+    for (const FileType& type : kFileTypes)
+        if (format && std::strcmp(format->name, type.demuxer) == 0)
+            return true;
+    return false;
+}
+
 bool waitsForSeeks(const AVInputFormat* format)
 {
     return format && std::strcmp(format->name, "mp3") != 0 && std::strcmp(format->name, "aac") != 0;
@@ -109,6 +128,8 @@ AudioFileStream::~AudioFileStream()
 int AudioFileStream::readPacket(void* opaque, uint8_t* buf, int size)
 {
     auto* self = static_cast<AudioFileStream*>(opaque);
+    if (self->m_readLimit >= 0 && self->m_position >= self->m_readLimit)
+        return AVERROR_EOF;
     const int n = self->m_source.read(reinterpret_cast<char*>(buf), std::min(size, kReadPiece));
     if (n < 0)
         return AVERROR_EXIT;
@@ -152,7 +173,8 @@ AudioFileStream::Status AudioFileStream::openInput()
     const int probed = av_probe_input_buffer2(m_io, &format, nullptr, nullptr, 0, 0);
     if (probed == AVERROR_EXIT)
         return Aborted;
-    if (!format)
+    // Bytes that read as no audio file fail as the hinted type does, with the parser's own error.
+    if (!format || !readsAudioFile(format))
         format = av_find_input_format(demuxerForHint(m_typeHint));
     m_waitOnSeek = waitsForSeeks(format);
 
@@ -173,7 +195,11 @@ AudioFileStream::Status AudioFileStream::openInput()
         // that are handed out afterwards all the same.
         m_ctx->probesize = 16 * 1024;
         m_ctx->max_analyze_duration = AV_TIME_BASE / 2;
+        // Those bounds count the frames found; bytes in which the frame parser finds none it
+        // keeps gathering, so the read itself is bounded too, far past what real frames need.
+        m_readLimit = m_position + kMaxAnalysisBytes;
         const int found = avformat_find_stream_info(m_ctx, nullptr);
+        m_readLimit = -1;
         if (found == AVERROR_EXIT)
             return Aborted;
         if (found < 0 || par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)

@@ -70,6 +70,7 @@ private:
     AVPacket* m_packet = nullptr; // one for every packet read, emptied after each
     int m_stream = -1;
     qint64 m_position = 0;
+    qint64 m_readLimit = -1; // no read past this byte while set (>= 0)
     bool m_waitOnSeek = true;
     bool m_sawPacket = false;
     bool m_failed = false;

@@ -23,6 +23,18 @@ namespace {
 constexpr size_t kQueuedPictures = 8;
 using SteadyClock = std::chrono::steady_clock;
 
+// The options every opening of a video's address takes: a read that waits 15 s at most, and the
+// MP4 demuxer alone, as the service's videos are MP4. An answer that is no video is then refused
+// after the probe's first bytes, where a text demuxer it might pass for (a lyric, a subtitle)
+// would read the whole answer into memory first.
+AVDictionary* videoOpenOptions()
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "rw_timeout", "15000000", 0);
+    av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
+    return options;
+}
+
 struct Picture {
     double pts = 0;
     QImage image;
@@ -174,8 +186,7 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
 {
     AVFormatContext* format = avformat_alloc_context();
     format->interrupt_callback = {&Shared::interrupted, this};
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "rw_timeout", "15000000", 0);
+    AVDictionary* options = videoOpenOptions();
     // An answer that ends short of its announced length is asked again from the byte it stopped
     // at, at once and once more a second later: the caching proxy ends its answer when the cache
     // cannot take the video's bytes (a full disk) and sends the next request to the origin, so the
@@ -497,8 +508,7 @@ double MoviePlayer::probeDuration(const QString& address, std::stop_token stop)
     // address that stalls at once rather than at the read time-out.
     const auto stopped = [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; };
     format->interrupt_callback = {stopped, &stop};
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "rw_timeout", "15000000", 0);
+    AVDictionary* options = videoOpenOptions();
     const QByteArray url = address.toUtf8();
     const int opened = avformat_open_input(&format, url.constData(), nullptr, &options); // frees format on failure
     av_dict_free(&options);

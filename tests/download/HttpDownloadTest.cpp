@@ -109,6 +109,39 @@ TEST_F(HttpDownloadTest, ASongNamedWithLeadingDotsIsSavedAsAVisibleFile)
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Lullaby.mp3"))), body);
 }
 
+// A name longer than a file name may be (255 bytes) is saved under its longest start that fits,
+// in whole characters, with its suffix; the task finds its file by that name.
+TEST_F(HttpDownloadTest, ASongNamedLongerThanAFileNameIsSavedUnderItsStartThatFits)
+{
+    const struct {
+        QString tail;
+        int widest; // UTF-8 bytes of its widest character
+    } cases[] = {
+        {QString(50000, QChar(0x957F)), 3},                    // past what Qt finds a suffix in
+        {QString(300, QLatin1Char('a')), 1},
+        {QString::fromUtf8("\xF0\x9F\x8E\xB5").repeated(100), 4}, // pairs of UTF-16 units
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QByteArray body = songBytes(100000, 5 + n);
+        const QString path = QStringLiteral("/songs/long%1.mp3").arg(n++);
+        service.serveFile(path, body);
+        const QString name = QStringLiteral("Band - Tune ") + c.tail;
+        mgr()->addBatchDownTask({song(name, service.url(path), body)});
+        ASSERT_TRUE(waitAllFinished());
+        const QString file = QFileInfo(mgr()->finishDownTask().first()->savePath()).fileName();
+        ASSERT_TRUE(songFolder().contains(file)) << songFolder().join(u',').left(200).toStdString();
+        EXPECT_TRUE(file.endsWith(QLatin1String(".mp3"))) << file.left(40).toStdString();
+        EXPECT_TRUE(name.startsWith(file.chopped(4))) << file.left(40).toStdString();
+        // Room for the longest name made of it, "." + name + "_HQ.mp3.part", and no character more.
+        const qsizetype bytes = QFile::encodeName(file.chopped(4)).size();
+        EXPECT_LE(bytes, 255 - 13);
+        EXPECT_GT(bytes + c.widest, 255 - 13);
+        EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(file)), body);
+    }
+    EXPECT_EQ(songFolder().size(), 3);
+}
+
 TEST_F(HttpDownloadTest, ADroppedConnectionResumesWithARangeFromWhatArrived)
 {
     const QByteArray body = songBytes(400000);
@@ -216,9 +249,13 @@ TEST_F(HttpDownloadTest, AnAnswerOfAnotherSizeOrDigestIsNeverFinished)
         const char* name;
         FakeService::Reply reply;
     };
+    // Named far larger than the song at its head: each try ends there, not after 256 MiB.
+    FakeService::Reply larger = FakeService::Reply::text(body);
+    larger.repeatTo = 256LL * 1024 * 1024;
     const Case cases[] = {
         {"digest", FakeService::Reply::text(other)},
         {"longer", FakeService::Reply::text(body + "trailing bytes")},
+        {"announced", larger},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +270,11 @@ TEST_F(HttpDownloadTest, AnAnswerOfAnotherSizeOrDigestIsNeverFinished)
         const auto task = mgr()->allDownTask().first();
         EXPECT_EQ(task->downDataLen, 0) << "the row shows nothing of a refused body as kept";
         EXPECT_EQ(task->keptTempBytes(), 0);
+        if (c.reply.repeatTo > 0) {
+            EXPECT_TRUE(processEventsUntil(
+                [&] { return service.abandonedAnswers(path) == service.requestCount(path); }, 5000))
+                << service.abandonedAnswers(path) << " of " << service.requestCount(path) << " answers left";
+        }
         mgr()->deleteDownTask(task);
     }
 }

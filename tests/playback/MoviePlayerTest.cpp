@@ -87,4 +87,42 @@ TEST_P(BrokenOffVideos, playOnFromTheByteTheAnswerStoppedAt)
 
 INSTANTIATE_TEST_SUITE_P(Shares, BrokenOffVideos, ::testing::Values(30, 70));
 
+// An answer that is no video but looks like a lyric or subtitle text, whose demuxers read the
+// whole answer into memory first, is refused after the probe's first bytes, by the player and by
+// the length probe alike: each leaves its answer long before its end.
+TEST(TextAnswers, AreRefusedAfterTheFirstBytes)
+{
+    TempHome home;
+    platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(
+        std::make_shared<platform::CaptureAudioSink::Capture>(), 4));
+    const struct {
+        const char* look;
+        QByteArray piece;
+    } cases[] = {
+        {"timed lyric", "[1,"},
+        {"subtitles", "1\n00:00:01,000 --> 00:00:02,000\nla\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        FakeService service;
+        FakeService::Reply reply;
+        reply.body = c.piece.repeated(4096);
+        reply.contentType = "video/mp4";
+        reply.repeatTo = 256LL * 1024 * 1024;
+        service.route(QStringLiteral("GET"), QStringLiteral("/mv.mp4"), reply);
+        FFmpegMoviePlayer player;
+        std::optional<MoviePlayer::FinishReason> finished;
+        player.setListener({{}, {}, {}, [&](MoviePlayer::FinishReason r) { finished = r; }});
+        player.play(service.url(QStringLiteral("/mv.mp4")));
+        ASSERT_TRUE(processEventsUntil([&] { return finished.has_value(); }, 20000));
+        EXPECT_EQ(*finished, MoviePlayer::FinishReason::PlaybackError);
+        player.stop();
+        EXPECT_EQ(MoviePlayer::probeDuration(service.url(QStringLiteral("/mv.mp4"))), -1);
+        ASSERT_TRUE(processEventsUntil([&] { return service.abandonedAnswers(QStringLiteral("/mv.mp4")) == 2; }, 5000))
+            << service.abandonedAnswers(QStringLiteral("/mv.mp4")) << " of " << service.requestCount(QStringLiteral("/mv.mp4"));
+        EXPECT_EQ(service.requestCount(QStringLiteral("/mv.mp4")), 2);
+    }
+    platform::AudioSink::setFactory({});
+}
+
 } // namespace

@@ -190,6 +190,42 @@ TEST(StreamParser, fileTypeHintsByExtension)
     }
 }
 
+// Song bytes that are no audio but look like a lyric or subtitle text, whose demuxers read the
+// whole stream into memory before they answer, are read as the hinted audio type, whose frame
+// parser gathers what holds no frame only as far as its bound: the first answer comes after a
+// few bytes of the stream, not after all of them.
+TEST(StreamParser, bytesThatLookLikeTextAreReadAsTheHintedType)
+{
+    const struct {
+        const char* look;
+        QByteArray piece;
+    } cases[] = {
+        {"timed lyric", "[1,"},
+        {"a list of numbers", "[" + QByteArray("1,").repeated(32767)},
+        {"subtitles", "1\n00:00:01,000 --> 00:00:02,000\nla\n\n"},
+    };
+    constexpr qint64 kStream = 64LL * 1024 * 1024;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        qint64 read = 0;
+        AudioFileStream::Source source;
+        source.read = [&](char* to, int capacity) {
+            const int n = int(std::min<qint64>(capacity, kStream - read));
+            for (int i = 0; i < n; ++i)
+                to[i] = c.piece.at((read + i) % c.piece.size());
+            read += n;
+            return n;
+        };
+        source.seek = [](qint64, bool) { return false; };
+        source.size = [] { return -1; }; // still arriving
+        auto parser = AudioFileStream::open(fourCC("MPG3"), std::move(source), [](AudioFileStream::Property) {},
+                                            [](const char*, quint32, quint32, const AudioStreamPacketDescription*) {});
+        ASSERT_TRUE(parser);
+        parser->parseNext();
+        EXPECT_LT(read, 4 * 1024 * 1024);
+    }
+}
+
 TEST(FailedItems, duplicatesAreKeptAndRemovedTogether)
 {
     FailedItems items;
