@@ -7,15 +7,12 @@
 #include "ui/Window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QSocketNotifier>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <thread>
 #include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,18 +25,11 @@ int g_signalPipe[2] = {-1, -1};
 // or while a refused start shows why) ends the process at once with status 0: nothing of the
 // application's has started yet. The refusal's wait is not the main loop, which the quit ends.
 std::atomic<bool> g_signalsHeard{false};
-// The home's lock file once this process holds it: such a signal removes it on the way out, as
-// the lock's release would (unlink may be called in a signal handler).
-char g_heldLockPath[4096];
-std::atomic<bool> g_lockHeld{false};
 
 void onSignal(int)
 {
-    if (!g_signalsHeard.load()) {
-        if (g_lockHeld.load())
-            ::unlink(g_heldLockPath);
+    if (!g_signalsHeard.load())
         _exit(0);
-    }
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
@@ -58,19 +48,6 @@ void catchStopSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-}
-
-// Takes the home's lock (on the locking thread) and keeps its path for a stop signal.
-bool lockHome(platform::InstanceLock& lock)
-{
-    if (!lock.tryLock())
-        return false;
-    const QByteArray path = QFile::encodeName(lock.lockFile());
-    if (!path.isEmpty() && std::size_t(path.size()) < sizeof g_heldLockPath) {
-        std::memcpy(g_heldLockPath, path.constData(), std::size_t(path.size()) + 1);
-        g_lockHeld = true;
-    }
-    return true;
 }
 
 // From here on SIGTERM and SIGINT end the main loop normally, so that shutdown runs and the
@@ -136,17 +113,11 @@ int main(int argc, char** argv)
     // loading while frames are drawn) runs no slower with two.
     mallopt(M_ARENA_MAX, 2);
     catchStopSignals();
-    // One instance per home: a second would fight the first over its files and bus name. The lock
-    // is taken on a thread while Qt loads its platform and connects to the display: Qt syncs the
-    // lock file to the disk, which on a busy disk held the window 5-80 ms. It needs no application
-    // object; the name the file records is set first, so the file reads as before.
-    QApplication::setApplicationName(QStringLiteral("mubixHD"));
-    platform::InstanceLock instanceLock;
-    bool homeLocked = false;
-    std::thread locking([&instanceLock, &homeLocked] { homeLocked = lockHome(instanceLock); });
     QApplication app(argc, argv);
-    locking.join();
-    if (!homeLocked) {
+    QApplication::setApplicationName(QStringLiteral("mubixHD"));
+    // One instance per home: a second would fight the first over its files and bus name.
+    platform::InstanceLock instanceLock;
+    if (!instanceLock.tryLock()) {
         StartRefusal::show(instanceLock.message());
         return 1;
     }
