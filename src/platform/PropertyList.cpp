@@ -133,36 +133,58 @@ struct Writing {
     bool readBackKnown = true; // false once a value is written whose reading is not told here
 };
 
-// Whether the reader gives back exactly this text of a <string> or <key>: every character is
-// one an XML document may hold, and no surrogate stands without its other half (UTF-8 cannot
-// carry it). A text that fails is written all the same, as it always was.
+// The length of the character at i that an XML document may hold (2 for a whole surrogate
+// pair), or 0 for one it may not: a control character other than tab, line feed and carriage
+// return, a surrogate without its other half (UTF-8 cannot carry it), U+FFFE and U+FFFF.
+qsizetype xmlCharacterAt(const QString& text, qsizetype i)
+{
+    const char16_t c = text.at(i).unicode();
+    if (c >= 0x20 && c < 0xD800)
+        return 1;
+    if (c < 0x20)
+        return c == u'\t' || c == u'\n' || c == u'\r' ? 1 : 0;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()) ? 2 : 0;
+    return QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF ? 0 : 1;
+}
+
+// Whether the reader gives back exactly this text of a <string> or <key>.
 bool readsBackAsWritten(const QString& text)
 {
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= 0x20 && c < 0xD800)
-            continue;
-        if (c < 0x20) {
-            if (c != u'\t' && c != u'\n' && c != u'\r')
-                return false;
-        } else if (QChar::isHighSurrogate(c)) {
-            if (i + 1 == size || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+    for (qsizetype i = 0, n = 0; i < text.size(); i += n) {
+        if ((n = xmlCharacterAt(text, i)) == 0)
             return false;
-        }
     }
     return true;
+}
+
+// The text without the characters an XML document may not hold. Qt's writer leaves out control
+// characters itself, but with a lone surrogate, U+FFFE or U+FFFF in a text it left a file the
+// reader refuses whole, and with it every other value the file kept (a song title of the
+// remembered queue, from the service's escapes, may hold one).
+QString xmlText(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0, n = 0; i < text.size(); i += qMax<qsizetype>(n, 1)) {
+        if ((n = xmlCharacterAt(text, i)) > 0)
+            kept.append(text.mid(i, n));
+    }
+    qWarning("PropertyList: %lld characters an XML file cannot hold are left out of a text",
+             static_cast<long long>(text.size() - kept.size()));
+    return kept;
 }
 
 // Text of a <string> or <key>. A carriage return is written as a character reference: a reader
 // turns a raw one into a line feed.
 void writeTextElement(Writing& w, const QString& name, const QString& text)
 {
-    if (w.followsReadBack && !readsBackAsWritten(text))
+    if (!readsBackAsWritten(text)) {
+        // The reading is the text without them: the file is read again rather than told here.
         w.readBackKnown = false;
+        writeTextElement(w, name, xmlText(text));
+        return;
+    }
     QXmlStreamWriter& xml = w.xml;
     xml.writeStartElement(name);
     qsizetype from = 0;

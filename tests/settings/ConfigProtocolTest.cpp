@@ -833,6 +833,34 @@ TEST_F(ConfigProtocolTest, AReadAfterAWriteGivesWhatTheFileGives)
     }
 }
 
+// A text holding characters an XML file cannot hold (a song title of the remembered queue may
+// come with them) is kept without them, and the account file's other values stay readable.
+TEST_F(ConfigProtocolTest, ATextWithCharactersXmlCannotHoldLeavesTheAccountFileReadable)
+{
+    const struct {
+        const char* name;
+        QString text;
+        QString kept;
+    } cases[] = {
+        {"control characters", QStringLiteral("a\x01" "b\x1f"), QStringLiteral("ab")},
+        {"half a surrogate pair", QStringLiteral("c") + QChar(0xD800) + QStringLiteral("d"), QStringLiteral("cd")},
+        {"a lone low surrogate and U+FFFF", QString(QChar(0xDC00)) + QChar(0xFFFF) + QStringLiteral("e"),
+         QStringLiteral("e")},
+        {"a whole pair, tab and line feed", QStringLiteral("\U0001F600\t\n"), QStringLiteral("\U0001F600\t\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigProtocol::setUserEmail("kept@before.write");
+        ConfigProtocol::setUserLoginType(c.text);
+        ConfigProtocol::setUserId("42");
+        const QVariantMap onDisk = PropertyList::read(documentsFile("userMessageInfo.plist")).toMap();
+        EXPECT_EQ(onDisk.value("userEmail").toString(), "kept@before.write");
+        EXPECT_EQ(ConfigProtocol::getUserEmail(), "kept@before.write");
+        EXPECT_EQ(ConfigProtocol::getUserId(), "42");
+        EXPECT_EQ(ConfigProtocol::getUserLoginType().toString(), c.kept);
+    }
+}
+
 // The account file, megabytes with a long remembered queue, is parsed only when it changed
 // from outside this process's own writes.
 TEST_F(ConfigProtocolTest, TheAccountFileIsParsedOnlyWhenChangedElsewhere)
