@@ -1,5 +1,6 @@
 #include "DemoRouter.h"
 
+#include "GrowingThreadPool.h"
 #include "ServicePort.h"
 
 #include <algorithm>
@@ -39,7 +40,8 @@ void DemoRouter::setUp()
     m_server.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
     // A grid of the library asks for a few dozen pictures at once, each on a kept-alive
     // connection: enough workers that none waits for another's connection to close.
-    m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // They are made as the connections come.
+    m_server.new_task_queue = [] { return new GrowingThreadPool(kWorkers); };
 }
 
 DemoRouter::~DemoRouter() { stop(); }
