@@ -105,6 +105,17 @@ bool StoredSongList::delItemFromDB(const SongInfoPtr& s) const
                                      {text(s->songURL())});
 }
 
+void StoredSongList::deleteSongsTogether(const QList<SongInfoPtr>& songs,
+                                         const std::function<bool(const SongInfoPtr&)>& deleteRows,
+                                         const std::function<void(const SongInfo&)>& deleteEntry)
+{
+    const QList<bool> kept = database()->runStepsInTransaction(
+        int(songs.size()), [&](int i) { return songs.at(i) && deleteRows(songs.at(i)); });
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        if (kept.at(i))
+            deleteEntry(*songs.at(i));
+}
+
 bool StoredSongList::delAllItemFromDB() const
 {
     return database()->executeUpdate(QStringLiteral("DELETE FROM %1").arg(m_table));
