@@ -53,9 +53,7 @@ bool MyFavorPlayList::delFavorItem(const SongInfoPtr& song)
 
 void MyFavorPlayList::delFavorItems(const QList<SongInfoPtr>& songs)
 {
-    deleteSongsTogether(
-        songs, [this](const SongInfoPtr& song) { return delItemFromDBHash(song); },
-        [this](const SongInfo& song) { deleteEntryOf(song); });
+    deleteSongsTogether(songs, [this](const SongInfoPtr& song) { return delItemFromDBHash(song); }, true);
 }
 
 void MyFavorPlayList::deleteEntryOf(const SongInfo& song)

@@ -88,9 +88,7 @@ bool RecentPlayList::delItem(const SongInfoPtr& song)
 void RecentPlayList::delItems(const QList<SongInfoPtr>& songs)
 {
     QMutexLocker lock(&listLock);
-    deleteSongsTogether(
-        songs, [this](const SongInfoPtr& song) { return delItemFromDB(song); },
-        [this](const SongInfo& song) { deleteEntryOf(song); });
+    deleteSongsTogether(songs, [this](const SongInfoPtr& song) { return delItemFromDB(song); }, false);
 }
 
 void RecentPlayList::deleteEntryOf(const SongInfo& song)

@@ -35,10 +35,12 @@ protected:
     // Called by the subclass's constructor, once its virtual functions exist.
     void openTable();
 
-    // deleteRows for each song, all in one commit, then deleteEntry for each song whose rows went.
-    static void deleteSongsTogether(const QList<SongInfoPtr>& songs,
-                                    const std::function<bool(const SongInfoPtr&)>& deleteRows,
-                                    const std::function<void(const SongInfo&)>& deleteEntry);
+    // deleteRows for each song, all in one commit. Then, in one pass over the list, the entry of
+    // each song whose rows went, in order: the first left with its URL, else with its hash, else
+    // (byFileName) with its file name; as a lookup and deleteSongAtIndex for each song in turn
+    // would take, without a pass over the list for each song.
+    void deleteSongsTogether(const QList<SongInfoPtr>& songs, const std::function<bool(const SongInfoPtr&)>& deleteRows,
+                             bool byFileName);
 
     const QString& table() const { return m_table; }
     const QString& timeColumn() const { return m_timeColumn; }
