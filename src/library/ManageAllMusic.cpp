@@ -430,6 +430,12 @@ bool ManageAllMusic::deleteLocalMusicByPath(const QString& path)
                                      {path});
 }
 
+QList<bool> ManageAllMusic::deleteLocalMusicByPaths(const QStringList& paths)
+{
+    return database()->runStepsInTransaction(int(paths.size()),
+                                             [&paths](int i) { return deleteLocalMusicByPath(paths.at(i)); });
+}
+
 bool ManageAllMusic::deleteLocalMusicByName(const QString& name)
 {
     // The path may hold the name as written or with its quotes doubled (older rows).

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -121,6 +122,8 @@ public:
     static bool deleteMusicByName(const QString& name);
     static bool deleteMusicByPath(const QString& path);
     static bool deleteLocalMusicByPath(const QString& path);
+    // deleteLocalMusicByPath for each path, all in one commit; which paths' rows went.
+    static QList<bool> deleteLocalMusicByPaths(const QStringList& paths);
     static bool deleteLocalMusicByName(const QString& name);
     static bool deleteAllOldShareSongs();
     static bool deleteAllOldShareSongsWithTransaction();

@@ -384,6 +384,26 @@ bool SqliteDataPersistence::runInTransaction(const std::function<bool(SqliteConn
     });
 }
 
+QList<bool> SqliteDataPersistence::runStepsInTransaction(int count, const std::function<bool(int)>& step)
+{
+    QList<bool> kept(qMax(count, 0), false);
+    const bool committed = runInTransaction([&](SqliteConnection& c) {
+        for (int i = 0; i < count; ++i) {
+            kept[i] = step(i);
+            // SQLite ends the transaction itself on some failures (a full disk, no memory): the
+            // steps after it would each commit alone, and what went before is undone.
+            if (!kept[i] && !c.inTransaction())
+                return false;
+        }
+        return true;
+    });
+    if (!committed && count > 0) {
+        qWarning("Database: a batch of %d statements was not committed; none of them is kept", count);
+        kept.fill(false);
+    }
+    return kept;
+}
+
 bool SqliteDataPersistence::exeTransactionCode(const QString& sql, const QVariantList& args)
 {
     if (sql.isEmpty())

@@ -70,6 +70,13 @@ public:
     // another thread runs between its statements; fn works on the connection directly and
     // returns false to roll back. True when committed.
     bool runInTransaction(const std::function<bool(SqliteConnection&)>& fn);
+    // Runs step(0) … step(count - 1) in order as one task on the queue inside one transaction, so
+    // that a batch of small writes waits for one commit instead of one each. Each step is one
+    // statement through this object; one that fails is left out while the others are kept, as
+    // when each ran alone. Returns which steps were kept: none when the transaction could not
+    // begin or commit, or when a failure ended it (a full disk). step must not wait for another
+    // thread that may be waiting for the database.
+    QList<bool> runStepsInTransaction(int count, const std::function<bool(int)>& step);
 
     // True when the open file can only be read (see SqliteConnection::isReadOnly).
     bool isReadOnly();

@@ -45,17 +45,25 @@ bool MyFavorPlayList::addFavorItem(const SongInfoPtr& song)
 
 bool MyFavorPlayList::delFavorItem(const SongInfoPtr& song)
 {
-    if (!song)
+    if (!song || !delItemFromDBHash(song))
         return false;
-    qint32 k = indexForSongURL(song->songURL());
-    if (k < 0)
-        k = songInfoIndexForHash(song->strFileHash());
-    if (k < 0)
-        k = songIndexForFileName(song->fileName());
-    if (!delItemFromDBHash(song))
-        return false;
-    deleteSongAtIndex(k);
+    deleteEntryOf(*song);
     return true;
+}
+
+void MyFavorPlayList::delFavorItems(const QList<SongInfoPtr>& songs)
+{
+    deleteSongsTogether(songs, [this](const SongInfoPtr& song) { return delItemFromDBHash(song); }, true);
+}
+
+void MyFavorPlayList::deleteEntryOf(const SongInfo& song)
+{
+    qint32 k = indexForSongURL(song.songURL());
+    if (k < 0)
+        k = songInfoIndexForHash(song.strFileHash());
+    if (k < 0)
+        k = songIndexForFileName(song.fileName());
+    deleteSongAtIndex(k);
 }
 
 bool MyFavorPlayList::delItemFromDBHash(const SongInfoPtr& song) const

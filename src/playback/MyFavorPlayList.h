@@ -19,6 +19,8 @@ public:
     // Adds a copy in front; the caller asks isFavorItemExist first.
     bool addFavorItem(const SongInfoPtr& song);
     bool delFavorItem(const SongInfoPtr& song);
+    // delFavorItem for each song, their rows in one commit.
+    void delFavorItems(const QList<SongInfoPtr>& songs);
     bool delFavorItemForURL(const SongInfoPtr& song) { return delFavorItem(song); }
     // Deletes the rows of the song's URL or, when it has one, of its hash; a song with neither
     // loses only its own row (by title).
@@ -33,5 +35,8 @@ protected:
     qint32 storeTypeOf(qint32 fileType) const override { return fileType; }
 
 private:
+    // Takes the song's entry (by URL, else hash, else file name) out of the list alone.
+    void deleteEntryOf(const SongInfo& song);
+
     std::atomic<bool> m_isChanging{false};
 };

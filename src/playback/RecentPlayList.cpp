@@ -79,13 +79,24 @@ bool RecentPlayList::delItem(const SongInfoPtr& song)
     if (!song)
         return false;
     QMutexLocker lock(&listLock);
-    qint32 k = indexForSongURL(song->songURL());
-    if (k < 0)
-        k = songInfoIndexForHash(song->strFileHash());
     if (!delItemFromDB(song))
         return false;
-    deleteSongAtIndex(k);
+    deleteEntryOf(*song);
     return true;
+}
+
+void RecentPlayList::delItems(const QList<SongInfoPtr>& songs)
+{
+    QMutexLocker lock(&listLock);
+    deleteSongsTogether(songs, [this](const SongInfoPtr& song) { return delItemFromDB(song); }, false);
+}
+
+void RecentPlayList::deleteEntryOf(const SongInfo& song)
+{
+    qint32 k = indexForSongURL(song.songURL());
+    if (k < 0)
+        k = songInfoIndexForHash(song.strFileHash());
+    deleteSongAtIndex(k);
 }
 
 void RecentPlayList::clearPlayList()

@@ -24,6 +24,8 @@ public:
     bool addRecentPlayItem(const SongInfoPtr& song, qint32 itemType);
     // Removes the entry of the song's URL (else hash) with its rows; posts nothing.
     bool delItem(const SongInfoPtr& song);
+    // delItem for each song, their rows in one commit.
+    void delItems(const QList<SongInfoPtr>& songs);
     void clearPlayList();
     // Deletes the row played longest ago (the lowest ID among equal times).
     bool delEarlierItemFromDB() const;
@@ -40,6 +42,8 @@ private:
     qint32 knownIndex(const SongInfo& song) const;
     bool addNewSong(const SongInfoPtr& song);
     bool moveKnownSong(qint32 index, const SongInfoPtr& song, qint32 itemType);
+    // Takes the song's entry (by URL, else hash) out of the list alone; listLock held.
+    void deleteEntryOf(const SongInfo& song);
 
     QMutex listLock;
 };

@@ -105,6 +105,75 @@ bool StoredSongList::delItemFromDB(const SongInfoPtr& s) const
                                      {text(s->songURL())});
 }
 
+namespace {
+
+// The entries of a list by one of their keys, each key's entries in list order; an entry taken
+// is passed over by the lookups after it.
+class EntriesByKey {
+public:
+    using Key = QString (*)(const SongInfo&);
+    EntriesByKey(const QList<SongInfoPtr>& entries, Key key)
+        : m_key(key)
+    {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries.at(i))
+                if (const QString k = key(*entries.at(i)); !k.isEmpty())
+                    m_entries[k].append(i);
+    }
+    // The first entry not yet taken with the song's key, taken now; -1 when none.
+    qsizetype take(const SongInfo& song, QList<bool>& taken)
+    {
+        const QString k = m_key(song);
+        const auto found = k.isEmpty() ? m_entries.end() : m_entries.find(k);
+        if (found == m_entries.end())
+            return -1;
+        const QList<qsizetype>& at = found.value();
+        qsizetype& next = m_next[k];
+        while (next < at.size() && taken.at(at.at(next)))
+            ++next;
+        if (next == at.size())
+            return -1;
+        taken[at.at(next)] = true;
+        return at.at(next);
+    }
+
+private:
+    Key m_key;
+    QHash<QString, QList<qsizetype>> m_entries;
+    QHash<QString, qsizetype> m_next;
+};
+
+// The keys as the lookups compare them (an empty key finds nothing): URLs as they stand, an
+// empty one finding nothing; hashes without regard to case; file names as they stand, an empty
+// one finding the empty names, a missing one nothing.
+QString urlKey(const SongInfo& s) { return s.songURL(); }
+QString hashKey(const SongInfo& s) { return s.strFileHash().toCaseFolded(); }
+QString fileNameKey(const SongInfo& s)
+{
+    const QString name = s.fileName();
+    return name.isNull() ? QString() : u'/' + name;
+}
+
+} // namespace
+
+void StoredSongList::deleteSongsTogether(const QList<SongInfoPtr>& songs,
+                                         const std::function<bool(const SongInfoPtr&)>& deleteRows, bool byFileName)
+{
+    const QList<bool> kept = database()->runStepsInTransaction(
+        int(songs.size()), [&](int i) { return songs.at(i) && deleteRows(songs.at(i)); });
+    QMutexLocker lock(&m_songsLock);
+    QList<bool> taken(m_songs.size(), false);
+    EntriesByKey byURL(m_songs, urlKey), byHash(m_songs, hashKey), byName(m_songs, fileNameKey);
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        if (!kept.at(i))
+            continue;
+        if (byURL.take(*songs.at(i), taken) < 0 && byHash.take(*songs.at(i), taken) < 0 && byFileName)
+            byName.take(*songs.at(i), taken);
+    }
+    qsizetype at = 0;
+    m_songs.removeIf([&](const SongInfoPtr&) { return taken.at(at++); });
+}
+
 bool StoredSongList::delAllItemFromDB() const
 {
     return database()->executeUpdate(QStringLiteral("DELETE FROM %1").arg(m_table));

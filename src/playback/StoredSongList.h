@@ -2,6 +2,8 @@
 
 #include "playback/AppSongList.h"
 
+#include <functional>
+
 // A song list mirrored row for row in a table of the application database, newest first. The
 // table is loaded once when the list is made (created when missing); afterwards the list and
 // the table change together. Every value goes into its statement bound, never pasted.
@@ -32,6 +34,13 @@ protected:
     StoredSongList(QString table, QString timeColumn, int typeDefault);
     // Called by the subclass's constructor, once its virtual functions exist.
     void openTable();
+
+    // deleteRows for each song, all in one commit. Then, in one pass over the list, the entry of
+    // each song whose rows went, in order: the first left with its URL, else with its hash, else
+    // (byFileName) with its file name; as a lookup and deleteSongAtIndex for each song in turn
+    // would take, without a pass over the list for each song.
+    void deleteSongsTogether(const QList<SongInfoPtr>& songs, const std::function<bool(const SongInfoPtr&)>& deleteRows,
+                             bool byFileName);
 
     const QString& table() const { return m_table; }
     const QString& timeColumn() const { return m_timeColumn; }

@@ -151,6 +151,33 @@ TEST(Database, TransactionOfSeveralStatementsIsAllOrNothing)
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t")), 2);
 }
 
+// Steps committed together keep what each kept alone: a statement that fails is left out. A
+// failure that ends the transaction itself (SQLite does so on a full disk; a trigger's ROLLBACK
+// here) keeps none, and no step after it runs: each would commit alone.
+TEST(Database, StepsCommittedTogetherKeepWhatEachKeptAlone)
+{
+    struct Case {
+        const char* name;
+        const char* failure;
+        QList<bool> kept;
+        const char* left;
+    };
+    for (const Case& c : {Case{"a step that fails alone", "ABORT", {true, false, true, true}, "2"},
+                          Case{"a failure that ends the transaction", "ROLLBACK", {false, false, false, false}, "1,2,3,4"}}) {
+        SCOPED_TRACE(c.name);
+        LibraryDb lib;
+        const auto db = LibraryDb::db();
+        ASSERT_TRUE(db->exeTransactionCodeWithSqls(
+            {QStringLiteral("CREATE TABLE t (a integer)"), QStringLiteral("INSERT INTO t VALUES (1), (2), (3), (4)"),
+             QStringLiteral("CREATE TRIGGER t_fails BEFORE DELETE ON t WHEN old.a = 2 BEGIN SELECT RAISE(%1, 'no'); END")
+                 .arg(QString::fromLatin1(c.failure))}));
+        const QList<bool> kept = db->runStepsInTransaction(
+            4, [&](int i) { return db->executeUpdate(QStringLiteral("DELETE FROM t WHERE a = ?"), {i + 1}); });
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT group_concat(a) = '%1' FROM t").arg(QString::fromLatin1(c.left))), 1);
+    }
+}
+
 TEST(Database, ManyThreadsShareTheOneConnection)
 {
     LibraryDb lib;

@@ -57,7 +57,12 @@ public:
     void pauseAudio() override { record(QStringLiteral("pause")); }
     // As the engine's toggle: a pause while playing, else play on.
     void playOrPauseAudio() override { record(playing ? QStringLiteral("pause") : QStringLiteral("play")); }
-    void stopAudio() override { record(QStringLiteral("stop")); }
+    void stopAudio() override
+    {
+        if (onStop)
+            onStop();
+        record(QStringLiteral("stop"));
+    }
     void stopLocalAudio() override { record(QStringLiteral("stopLocal")); }
     void prePlay(const SongInfoPtr& song, bool online) override
     {
@@ -121,6 +126,8 @@ public:
     std::function<void(const SongInfoPtr&)> onPlay;
     // Called on the asking thread as the current song is asked for. Set it before any thread asks.
     std::function<void()> onSongAsked;
+    // Called on the asking thread as the engine is told to stop, before it is recorded.
+    std::function<void()> onStop;
     // How often the engine was asked to ready the first song.
     std::atomic<int> readied{0};
 

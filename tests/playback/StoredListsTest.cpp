@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class StoredLists : public ::testing::Test {
 protected:
     LibraryDb db;
@@ -164,6 +166,64 @@ TEST_F(StoredLists, DeletingAFavouriteWithoutAHashTakesOnlyThatSong)
 
     MyFavorPlayList::reset();
     EXPECT_EQ(titles(*MyFavorPlayList::myFavorPlayList()), QStringList({"four", "two"}));
+}
+
+// Songs deleted together leave each list and its table as the same songs deleted one by one:
+// each takes the first entry left with its URL, else its hash (in either case), else (the
+// favourites) its file name.
+TEST_F(StoredLists, SongsDeletedTogetherLeaveWhatOneByOneLeaves)
+{
+    const auto entries = [] {
+        return QList<SongInfoPtr>{song("a", "/docs/mxmusic/a.mp3", "HA", 1), song("a", "/docs/mxmusic/a.mp3", "HA", 1),
+                                  song("b", "http://host/b.mp3", "hb"),       song("b2", "", "HB"),
+                                  song("c", "", ""),                          song("", "", ""),
+                                  song("d", "/docs/mxmusic/d.mp3", "HD", 1),  song("e", "http://host/e.mp3", "")};
+    };
+    const QList<SongInfoPtr> deleted = {
+        song("a", "/docs/mxmusic/a.mp3", "", 1), song("x", "", "hB"),   song("c", "", ""), song("", "", ""),
+        song("a", "/docs/mxmusic/a.mp3", "", 1), song("x", "", "Hb"),   song("zz", "http://host/zz.mp3", "HZ"),
+        nullptr,                                 song("e", "/docs/mxmusic/e.mp3", "", 1)};
+    struct Left {
+        QStringList titles;
+        int rows;
+    };
+    const auto favourites = [&](bool together) {
+        MyFavorPlayList::reset();
+        const auto favor = MyFavorPlayList::myFavorPlayList();
+        for (const auto& s : entries())
+            favor->addFavorItem(s);
+        if (together)
+            favor->delFavorItems(deleted);
+        for (const auto& s : deleted)
+            if (!together)
+                favor->delFavorItem(s);
+        const Left left{titles(*favor), rows("MyFavor")};
+        EXPECT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("DELETE FROM MyFavor")));
+        return left;
+    };
+    const auto recent = [&](bool together) {
+        RecentPlayList::reset();
+        const auto list = RecentPlayList::recentPlayList();
+        for (const auto& s : entries())
+            list->addRecentPlayItem(s, s->songType());
+        if (together)
+            list->delItems(deleted);
+        for (const auto& s : deleted)
+            if (!together)
+                list->delItem(s);
+        const Left left{titles(*list), rows("RecentPlayListTableV3")};
+        EXPECT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("DELETE FROM RecentPlayListTableV3")));
+        return left;
+    };
+    for (const auto& [name, run] : {std::pair{"favourites", std::function<Left(bool)>(favourites)},
+                                    std::pair{"recently played", std::function<Left(bool)>(recent)}}) {
+        SCOPED_TRACE(name);
+        const Left oneByOne = run(false);
+        const Left together = run(true);
+        EXPECT_EQ(together.titles, oneByOne.titles);
+        EXPECT_EQ(together.rows, oneByOne.rows);
+        EXPECT_LT(oneByOne.titles.size(), 6) << "the case takes too little to tell";
+    }
 }
 
 TEST_F(StoredLists, OneFavouriteNoticePerBatch)

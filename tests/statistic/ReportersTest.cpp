@@ -1,4 +1,4 @@
-#include "CountedSyncs.h"
+#include "support/CountedSyncs.h"
 #include "StatisticFixture.h"
 #include "support/SettleWork.h"
 

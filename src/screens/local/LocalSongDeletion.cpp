@@ -38,10 +38,9 @@ void sendPlayNextNotify(LocalSongDeletion::Origin origin)
 }
 
 // Drops the song from the dictionary of downloaded songs or, for the local music list, from the
-// shared-songs folder's list, then its library rows.
-void forgetSongFile(const SongInfoPtr& song, LocalSongDeletion::Origin origin)
+// shared-songs folder's list; its library rows are left to the caller.
+void forgetSongFile(const QString& url, LocalSongDeletion::Origin origin)
 {
-    const QString url = song->songURL();
     const auto lists = AppSongLists::instance();
     bool downloaded = false;
     {
@@ -50,7 +49,19 @@ void forgetSongFile(const SongInfoPtr& song, LocalSongDeletion::Origin origin)
     }
     if (!downloaded && origin == LocalSongDeletion::Origin::LocalMusicList)
         SongShareMgr::songShareMgr()->deleteSong(url);
-    ManageAllMusic::deleteLocalMusicByPath(url);
+}
+
+// The library rows of the run's songs, gathered as each song is gone through and deleted in one
+// commit after the last: a commit for each song made a run of ten thousand take seconds, and a
+// crash left the rows of some songs and not of others. The database is not held meanwhile, while
+// the run waits for the engine or the download manager.
+void deleteLibraryRows(const QStringList& urls)
+{
+    if (urls.isEmpty())
+        return;
+    const QList<bool> kept = ManageAllMusic::deleteLocalMusicByPaths(urls);
+    if (const qsizetype left = kept.count(false))
+        qWarning("Local songs: the library rows of %d of %d deleted songs stay", int(left), int(kept.size()));
 }
 
 } // namespace
@@ -83,20 +94,20 @@ void LocalSongDeletion::batchLocalFileDeleteProc(const QList<SongInfoPtr>& songs
 {
     const auto favourites = MyFavorPlayList::myFavorPlayList();
     favourites->beginChangeFavorItem();
-    for (const auto& song : songs)
-        favourites->delFavorItem(song);
+    favourites->delFavorItems(songs);
     favourites->endChangeFavorItem();
-    const auto recent = RecentPlayList::recentPlayList();
-    for (const auto& song : songs)
-        recent->delItem(song);
+    RecentPlayList::recentPlayList()->delItems(songs);
     platform::performOnMain([songs] { deletePlayQueueItems(songs); }, true);
 
     PlayEngine* engine = PlayEngine::instance();
     bool stopped = false;
+    QStringList rows;
     for (const auto& song : songs) {
         LocalScreenHooks::removeFinishedDownload(song->strFileHash());
-        if (!song->songURL().isNull())
-            forgetSongFile(song, origin);
+        if (!song->songURL().isNull()) {
+            forgetSongFile(song->songURL(), origin);
+            rows << song->songURL();
+        }
         if (engine && MXCommonTools::isPlayingSong(song)) {
             engine->stopAudio();
             stopped = true;
@@ -106,6 +117,7 @@ void LocalSongDeletion::batchLocalFileDeleteProc(const QList<SongInfoPtr>& songs
         song->setSongURL(QString());
         song->setStoreType(1);
     }
+    deleteLibraryRows(rows);
     PlayQueueMgr::playQueueMgr()->notifyQueueContentChanged();
     if (stopped)
         sendPlayNextNotify(origin);

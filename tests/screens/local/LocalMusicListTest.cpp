@@ -13,6 +13,7 @@
 #include "screens/local/LocalSongDeletion.h"
 #include "screens/shell/AppDelegate.h"
 #include "ui/Button.h"
+#include "support/CountedSyncs.h"
 #include "support/OffMain.h"
 #include "ui/TableView.h"
 
@@ -22,6 +23,8 @@
 #include <QThread>
 
 #include <atomic>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -255,6 +258,50 @@ TEST_F(LocalMusicList, DeletingAnotherSongKeepsTheQueueOnThePlayingOnlineSong)
         EXPECT_EQ(current ? current->musictitle() : QString(), songs.at(c.playing)->musictitle());
         EXPECT_FALSE(engine.calls().contains(QStringLiteral("stop")));
     }
+}
+
+// The rows a deletion takes from each table go in one commit, not one for each song: a commit
+// waits for the disk. A crash leaves the file as last committed, so what another reader of the
+// file finds while the engine stops the playing song is what a crash there leaves: the library
+// rows of all the deleted songs or of none, never of some.
+TEST_F(LocalMusicList, ADeletionCommitsEachTablesRowsTogether)
+{
+    const CountedSyncs disk;
+    restart(); // the database opened through the counting disk
+    for (int i = 0; i < 20; ++i)
+        addSongFile(QStringLiteral("Song %1").arg(i, 2, 10, QLatin1Char('0')));
+    const QList<SongInfoPtr> songs = ManageAllMusic::allCacheSongsDesHasingAddTime();
+    ASSERT_EQ(songs.size(), 20);
+    for (const auto& song : songs) {
+        MyFavorPlayList::myFavorPlayList()->addFavorItem(song);
+        RecentPlayList::recentPlayList()->addRecentPlayItem(song, 1);
+    }
+    engine.setCurPlaySongInfo(songs.at(10));
+    int rowsAtTheStop = -1;
+    engine.onStop = [&rowsAtTheStop] {
+        sqlite3* reader = nullptr;
+        const QByteArray path = SqliteDataPersistence::databasePath().toUtf8();
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_open_v2(path.constData(), &reader, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(reader, "SELECT count(*) FROM allmusic", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rowsAtTheStop = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(reader);
+    };
+    const int before = disk.syncs();
+
+    LocalSongDeletion::run(songs, LocalSongDeletion::Origin::LocalMusicList, {});
+
+    EXPECT_LE(disk.syncs() - before, 6) << "a commit for each song";
+    EXPECT_TRUE(rowsAtTheStop == 20 || rowsAtTheStop == 0) << rowsAtTheStop << " of 20 rows left at the stop";
+    EXPECT_EQ(db->count(QStringLiteral("SELECT count(*) FROM allmusic")), 0);
+    EXPECT_EQ(db->count(QStringLiteral("SELECT count(*) FROM MyFavor")), 0);
+    EXPECT_EQ(db->count(QStringLiteral("SELECT count(*) FROM RecentPlayListTableV3")), 0);
+    EXPECT_EQ(MyFavorPlayList::myFavorPlayList()->songCount(), 0);
+    EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 0);
+    engine.onStop = nullptr;
+    DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
 }
 
 TEST_F(LocalMusicList, DeletionNeverLeavesTheSongFoldersNorRemovesAFolder)
