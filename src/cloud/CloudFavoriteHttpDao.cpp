@@ -182,7 +182,7 @@ CloudListRep CloudFavoriteHttpDao::readLists(CProtocolStream& reply)
         const quint32 version = reply.ReadUInt32();
         rep.lmCount = reply.ReadUInt32();
         rep.startNO = reply.ReadUInt32();
-        const quint32 count = reply.ReadUInt32();
+        const quint32 count = CloudRecordReader::readCount(reply, CloudRecordReader::kMaxLists, "lists");
         for (quint32 i = 0; i < count; ++i) {
             const CloudListInfo info = CloudRecordReader::readListInfo(reply);
             CloudListEntity list;
@@ -208,7 +208,7 @@ CloudFilesRep CloudFavoriteHttpDao::readFiles(CProtocolStream& reply)
         const quint32 fmVersion = reply.ReadUInt32();
         rep.lmCount = reply.ReadUInt32();
         rep.startNO = reply.ReadUInt32();
-        const quint32 count = reply.ReadUInt32();
+        const quint32 count = CloudRecordReader::readCount(reply, CloudRecordReader::kMaxFiles, "files");
         for (quint32 i = 0; i < count; ++i) {
             const quint32 id = reply.ReadUInt32();
             const QByteArray hash = reply.ReadMem(CloudRecordReader::kHashLength);

@@ -106,7 +106,7 @@ std::shared_ptr<CloudLMVersionInfo> CloudListSync::tokenLMVersionInfo(const QByt
             return info;
         info->userID = stream->ReadInt();
         info->lmVersion = stream->ReadUInt32();
-        const quint32 n = stream->ReadUInt32();
+        const quint32 n = CloudRecordReader::readCount(*stream, CloudRecordReader::kMaxLists, "version entries");
         for (quint32 i = 0; i < n; ++i) {
             const quint32 first = stream->ReadUInt32();
             info->listInfos.append({first, stream->ReadUInt32()});
@@ -134,7 +134,7 @@ std::shared_ptr<CloudListData> CloudListSync::tokenCloudListInfos(const QByteArr
         data->lmVersion = stream->ReadUInt32();
         data->listCount = stream->ReadUInt32();
         data->startNO = stream->ReadUInt32();
-        data->count = stream->ReadUInt32();
+        data->count = CloudRecordReader::readCount(*stream, CloudRecordReader::kMaxLists, "lists");
         QList<CloudListInfo> own;
         QList<CloudListInfo> all;
         for (quint32 i = 0; i < data->count; ++i) {
@@ -170,7 +170,7 @@ std::shared_ptr<CloudOneListInfo> CloudListSync::tokenOneCloudListInfos(const QB
         info->listFMVersion = stream->ReadUInt32();
         info->listFileCount = stream->ReadUInt32();
         info->startNO = stream->ReadUInt32();
-        info->count = stream->ReadUInt32();
+        info->count = CloudRecordReader::readCount(*stream, CloudRecordReader::kMaxFiles, "files");
         for (quint32 i = 0; i < info->count; ++i)
             info->fileInfos.append(CloudRecordReader::readFile(*stream, true));
         std::stable_sort(info->fileInfos.begin(), info->fileInfos.end(),

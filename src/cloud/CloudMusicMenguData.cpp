@@ -2,6 +2,7 @@
 
 #include "cloud/CloudListSync.h"
 #include "cloud/CloudLog.h"
+#include "cloud/CloudRecordReader.h"
 #include "cloud/CollectListMgr.h"
 #include "cloud/PlayListConProtocol.h"
 #include "foundation/MXCommonTools.h"
@@ -274,11 +275,13 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
 void CloudMusicMenguData::onFiles(const QByteArray& data, const QString& tag)
 {
     const QString name = tag.left(tag.indexOf(kTagFiles));
-    const auto reply = CloudListSync::tokenOneCloudListInfos(data);
+    auto reply = CloudListSync::tokenOneCloudListInfos(data);
     bool done = false;
     bool late = false;
     {
         QMutexLocker lock(&m_lock);
+        if (reply && isGood(reply->errorCode) && !filesFitLocked(name, quint32(reply->fileInfos.size())))
+            reply.reset();
         if (!reply || !isGood(reply->errorCode)) {
             m_errReason = QStringLiteral("服务器错误:%1").arg(reply ? reply->errorCode : 0);
             qCWarning(lcCloud) << "cloud files reply for" << name << "failed:" << m_errReason;
@@ -300,6 +303,20 @@ void CloudMusicMenguData::onFiles(const QByteArray& data, const QString& tag)
         post(kRefreshList);
     if (late)
         post(kRefreshMusic);
+}
+
+// The lists together hold no more files than one reply may bring, however many lists there are.
+bool CloudMusicMenguData::filesFitLocked(const QString& name, quint32 count) const
+{
+    quint64 held = count;
+    for (auto it = m_listInfoDict.cbegin(); it != m_listInfoDict.cend(); ++it)
+        if (it.key() != name)
+            held += quint64(it.value().size());
+    if (held <= CloudRecordReader::kMaxFiles)
+        return true;
+    qCWarning(lcCloud) << "cloud files reply for" << name << "refused: the lists would hold" << held
+                       << "files, where at most" << CloudRecordReader::kMaxFiles << "are kept";
+    return false;
 }
 
 // ---- edits ----

@@ -118,6 +118,9 @@ private:
     void onVersion(const QByteArray& data);
     void onListInfos(const QByteArray& data);
     void onFiles(const QByteArray& data, const QString& tag);
+    // Whether the held lists, that one holding `count` files, stay within the files a reply may
+    // bring; m_lock held.
+    bool filesFitLocked(const QString& name, quint32 count) const;
     void onCreate(const QByteArray& data);
     void onDelete(const QByteArray& data);
     void onRename(const QByteArray& data, const QString& oldName);

@@ -1,6 +1,8 @@
 #include "cloud/CloudRecordReader.h"
 
+#include "cloud/CloudLog.h"
 #include "foundation/CProtocolStream.h"
+#include "foundation/RangeException.h"
 
 #include <QString>
 
@@ -22,6 +24,16 @@ qint32 CloudRecordReader::userIDFromText(const QString& text)
     bool ok = false;
     const qint64 value = trimmed.left(end).toLongLong(&ok);
     return ok ? qint32(value) : 0;
+}
+
+quint32 CloudRecordReader::readCount(CProtocolStream& stream, quint32 most, const char* what)
+{
+    const quint32 count = stream.ReadUInt32();
+    if (count > most) {
+        qCWarning(lcCloud) << "cloud reply refused:" << count << what << "where at most" << most << "are taken";
+        throw RangeException("cloud reply holds too many records");
+    }
+    return count;
 }
 
 CloudListInfo CloudRecordReader::readListInfo(CProtocolStream& stream)

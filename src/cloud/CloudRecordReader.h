@@ -13,12 +13,21 @@ public:
     static constexpr quint16 kSuccess = 144;
     static constexpr quint16 kClientTag = 6950;
     static constexpr int kHashLength = 16;
+    // The most records a reply may hold: lists (and the version entries, one for each list) and
+    // files. Each list brings a request for its files, so the lists bound the requests of a sync;
+    // the files bound what the lists of a user hold together (the service's 5 GiB hold some
+    // thousand songs).
+    static constexpr quint32 kMaxLists = 1024;
+    static constexpr quint32 kMaxFiles = 65536;
 
     // uint16 command, uint16 6950, int32 user id.
     static void writeHead(CProtocolStream& stream, quint16 command, qint32 userID);
     // The signed decimal number at the start of the text; 0 when it holds none.
     static qint32 userIDFromText(const QString& text);
 
+    // A record count of a reply; one above `most` raises RangeException, as a reply that ends
+    // before its records does, before anything is made for them.
+    static quint32 readCount(CProtocolStream& stream, quint32 most, const char* what);
     // list id, FM version, order weight, file count, name.
     static CloudListInfo readListInfo(CProtocolStream& stream);
     // A file record; withExtraFlag: the files query form (flag, then an optional block length),

@@ -1,6 +1,7 @@
 #include "CloudFixture.h"
 
 #include "cloud/CloudListSync.h"
+#include "cloud/CloudRecordReader.h"
 #include "foundation/CProtocolStream.h"
 #include "playback/CloudMusicList.h"
 #include "playback/CloudSongListUpkeep.h"
@@ -403,4 +404,68 @@ TEST_F(CloudController, AnOperationNoteIsKeptWithoutShowingIt)
     }
     EXPECT_EQ(alerts, 0);
     EXPECT_TRUE(tips.entries().isEmpty());
+}
+
+// Each list of a list-info reply brings a request for its files: a reply of more lists than the
+// reader takes fails the sync before any is asked for, and the lists together keep no more files
+// than one reply may bring.
+TEST_F(CloudController, ASyncTakesNoMoreListsOrFilesThanItsReaderDoes)
+{
+    const auto packed = [](const CProtocolStream& body) {
+        FakeService::Reply reply;
+        reply.body = CloudListSync::CloudProtocolPack(body.GetData());
+        return reply;
+    };
+    const auto listsReply = [&](quint32 n) {
+        CProtocolStream s;
+        s.WriteUShort(144);
+        for (quint32 v : {42u, 1u, n, 0u, n})
+            s.WriteUInt(v);
+        for (quint32 i = 0; i < n; ++i) {
+            for (quint32 v : {i + 2, 1u, i, 0u})
+                s.WriteUInt(v);
+            s.WriteWordUnicodeString(QStringLiteral("L%1").arg(i));
+        }
+        return packed(s);
+    };
+    const auto filesReply = [&](quint32 listID, quint32 n) {
+        CProtocolStream s;
+        s.WriteUShort(144);
+        for (quint32 v : {42u, listID, 1u, n, 0u, n})
+            s.WriteUInt(v);
+        for (quint32 id = 1; id <= n; ++id) {
+            for (quint32 v : {id, 0u, 0u, 0u, 0u, 200000u, 100u, id}) // id, hash, length, size, weight
+                s.WriteUInt(v);
+            s.WriteUShort(128);
+            s.WriteWordUnicodeString(QStringLiteral("f%1.mp3").arg(id));
+            s.WriteUShort(0);
+        }
+        return packed(s);
+    };
+    std::atomic<quint32> lists{CloudRecordReader::kMaxLists + 1};
+    std::atomic<int> filesAsked{0};
+    const quint32 half = CloudRecordReader::kMaxFiles / 2 + 1;
+    script([&](const QByteArray& request) -> std::optional<FakeService::Reply> {
+        CProtocolStream body(CloudListSync::CloudProtocolUnPack(request), 0);
+        const quint16 command = body.ReadUShort();
+        if (command == 10)
+            return listsReply(lists);
+        if (command != 20)
+            return std::nullopt;
+        ++filesAsked;
+        body.ReadUShort();
+        body.ReadInt();
+        return filesReply(body.ReadUInt32(), half);
+    });
+    sync("42");
+    EXPECT_EQ(filesAsked.load(), 0);
+    EXPECT_EQ(notices.count(CloudMusicMenguData::kSyncFailed), 1);
+    EXPECT_TRUE(controller()->CustomList().isEmpty());
+
+    lists = 2;
+    sync("42");
+    EXPECT_EQ(filesAsked.load(), 2);
+    EXPECT_EQ(controller()->CustomList().size(), 2);
+    EXPECT_EQ(controller()->usedCount(), half);
+    EXPECT_EQ(controller()->errReason(), "服务器错误:0");
 }

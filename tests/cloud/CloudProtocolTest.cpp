@@ -1,9 +1,12 @@
+#include "cloud/CloudFavoriteHttpDao.h"
 #include "cloud/CloudListSync.h"
+#include "cloud/CloudRecordReader.h"
 #include "cloud/CollectListMgr.h"
 #include "foundation/CProtocolStream.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/StatisticInfo.h"
 #include "library/SongInfo.h"
+#include "settings/HttpException.h"
 
 #include <gtest/gtest.h>
 
@@ -359,4 +362,66 @@ TEST_F(CloudProtocol, EditRepliesCheckVersionsAndBringTheTableUpToDate)
     EXPECT_EQ(deleted->isNeedSync, 1);
     EXPECT_TRUE(deleted->collectListItems.isEmpty());
     EXPECT_EQ(manager()->collectListInfoForListName("A2")->listFMVersion, 8u);
+}
+
+// A reply may promise, and hold, more records than the reader takes: such a reply is refused
+// whole before anything is made for its records, by both clients.
+TEST_F(CloudProtocol, RepliesOfMoreRecordsThanTakenAreRefusedWhole)
+{
+    const auto versionReply = [](quint32 n) {
+        CProtocolStream s;
+        s.WriteUShort(144);
+        s.WriteInt(1);
+        s.WriteUInt(1);
+        s.WriteUInt(n);
+        for (quint32 i = 0; i < n; ++i) {
+            s.WriteUInt(i);
+            s.WriteUInt(1);
+        }
+        return reply(s);
+    };
+    const auto listsBody = [](quint32 n) {
+        CProtocolStream s;
+        s.WriteUShort(144);
+        for (quint32 v : {42u, 1u, n, 0u, n})
+            s.WriteUInt(v);
+        for (quint32 i = 0; i < n; ++i)
+            writeListRecord(s, i + 2, i, QStringLiteral("L%1").arg(i));
+        return s.GetData();
+    };
+    const auto filesBody = [](quint32 n) {
+        return CloudListSync::CloudProtocolUnPack(filesReply(n, [n](CProtocolStream& s) {
+            for (quint32 id = 1; id <= n; ++id) {
+                writeFileRecord(s, id, 10, id);
+                s.WriteUShort(0);
+            }
+        }));
+    };
+    // The second client reads after the status.
+    const auto afterStatus = [](const QByteArray& body) { return CProtocolStream(body.mid(2), 0); };
+    const auto secondClientReads = [](const std::function<void()>& read) {
+        try {
+            read();
+            return true;
+        } catch (const HttpException& e) {
+            EXPECT_EQ(e.errorCode(), 145u);
+            return false;
+        }
+    };
+    for (const quint32 more : {0u, 1u}) {
+        SCOPED_TRACE(more);
+        const quint32 lists = CloudRecordReader::kMaxLists + more;
+        const quint32 files = CloudRecordReader::kMaxFiles + more;
+        EXPECT_EQ(bool(CloudListSync::tokenLMVersionInfo(versionReply(lists))), more == 0);
+        const auto data = CloudListSync::tokenCloudListInfos(reply(CProtocolStream(listsBody(lists), 0)));
+        EXPECT_EQ(data ? quint32(data->listInfos.size()) : 0u, more == 0 ? lists : 0u);
+        EXPECT_EQ(manager()->listCount(), more == 0 ? int(lists) : 0);
+        const auto info = CloudListSync::tokenOneCloudListInfos(CloudListSync::CloudProtocolPack(filesBody(files)));
+        EXPECT_EQ(info ? quint32(info->fileInfos.size()) : 0u, more == 0 ? files : 0u);
+
+        CProtocolStream listsStream = afterStatus(listsBody(lists));
+        EXPECT_EQ(secondClientReads([&] { CloudFavoriteHttpDao::readLists(listsStream); }), more == 0);
+        CProtocolStream filesStream = afterStatus(filesBody(files));
+        EXPECT_EQ(secondClientReads([&] { CloudFavoriteHttpDao::readFiles(filesStream); }), more == 0);
+    }
 }
