@@ -6,6 +6,7 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -73,6 +74,7 @@ void HDdelectAlertView::buildPanel()
     m_okButton = addButton(QRectF(145, 143, 102, 40), "alertForCreateOkNomal.png", "alertForCreateOkClick.png", kOkTag);
     m_cancelButton = addButton(QRectF(257, 143, 102, 40), "alertForCreateCancelNomal.png",
                                "alertForCreateCancelClick.png", kCancelTag);
+    ui::EscapeKey::answerWith(m_cancelButton);
 }
 
 ui::Button* HDdelectAlertView::addButton(const QRectF& frame, const char* normal, const char* highlighted, int tag)

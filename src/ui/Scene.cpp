@@ -1,6 +1,7 @@
 #include "ui/Scene.h"
 
 #include "ui/Control.h"
+#include "ui/EscapeKey.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ScrollView.h"
 #include "ui/WheelScrolling.h"
@@ -300,8 +301,17 @@ bool Scene::event(QEvent* event)
 void Scene::keyPressEvent(QKeyEvent* event)
 {
     if (m_firstResponder) {
+        event->accept();
         m_firstResponder->keyPressed(event);
-        return;
+        if (event->isAccepted())
+            return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (Control* control = EscapeKey::frontmostControl(*this)) {
+            event->accept();
+            control->sendActionsForControlEvents(Control::TouchUpInside);
+            return;
+        }
     }
     event->ignore();
 }

@@ -1,5 +1,6 @@
 #include "ui/TextField.h"
 
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/Scene.h"
 #include "ui/Touch.h"
@@ -269,8 +270,15 @@ void TextField::keyPressed(QKeyEvent* event)
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Escape: setAllSelected(false); return;
+    case Qt::Key_End: setAllSelected(false); return;
+    case Qt::Key_Escape:
+        // Escape closes the dialog or panel the field is in, as its Cancel would; with none to
+        // close it only drops the selection.
+        if (viewScene() && EscapeKey::frontmostControl(*viewScene()))
+            event->ignore();
+        else
+            setAllSelected(false);
+        return;
     default: break;
     }
     const QString typed = event->text();

@@ -7,6 +7,7 @@
 #include "ui/Touch.h"
 
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace ui {
@@ -516,7 +517,7 @@ bool View::isFirstResponder() const
     return owner && owner->firstResponder() == this;
 }
 
-void View::keyPressed(QKeyEvent*) {}
+void View::keyPressed(QKeyEvent* event) { event->ignore(); }
 
 void View::inputMethodInput(QInputMethodEvent*) {}
 

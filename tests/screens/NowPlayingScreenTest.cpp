@@ -28,6 +28,8 @@
 #include "ui/Renderer.h"
 #include "ui/TableView.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -763,4 +765,36 @@ TEST_F(NowPlayingTest, TheScreenKeepsTheDisplayAwakeWhileItShows)
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
     EXPECT_TRUE(processEventsUntil([] { return !platform::IdleTimer::isDisabled(); }));
     MusicPlayViewHD::resetInstance();
+}
+
+// Escape does what the frontmost close control does: the lyric search panel's "关闭" first, then
+// the play queue's back, then the screen's own back, which still leaves from the simplified look
+// with its buttons faded out.
+TEST_F(NowPlayingTest, EscapeClosesThePanelsAndThenTheScreen)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    const std::shared_ptr<void> restore(nullptr, [](void*) { MusicPlayViewHD::resetInstance(); });
+    const auto escape = [this] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(window->scene(), &key);
+    };
+    screen->present(window->rootView());
+    screen->SearchLyricEvent();
+    ASSERT_TRUE(screen->searchPanel());
+    escape();
+    EXPECT_FALSE(screen->searchPanel());
+    EXPECT_TRUE(g_isPlayView);
+
+    screen->showPlayList();
+    PlayListViewHD* list = PlayListViewHD::SharePlayListViewHD();
+    ASSERT_TRUE(list->superview());
+    escape();
+    EXPECT_FALSE(list->superview());
+    EXPECT_TRUE(g_isPlayView);
+
+    screen->setSimplify(true);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->simplify(); }));
+    escape();
+    EXPECT_FALSE(g_isPlayView);
+    EXPECT_FALSE(screen->superview());
 }

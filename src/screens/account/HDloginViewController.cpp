@@ -12,6 +12,7 @@
 #include "screens/account/HDuserLoginView.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/ImageView.h"
 #include "ui/TextField.h"
 
@@ -50,6 +51,7 @@ void HDloginViewController::setBackView()
     m_backBtn->setBackgroundImage(AccountArtwork::image(QStringLiteral("hd_loginviewController_backClick.png")),
                                   ui::Control::Highlighted);
     m_backBtn->addTarget(ui::Control::TouchUpInside, [this] { backButtonClicked(); }, this);
+    ui::EscapeKey::answerWith(m_backBtn);
     addSubview(m_backBtn);
 }
 

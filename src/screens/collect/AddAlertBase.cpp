@@ -13,6 +13,7 @@
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalTips.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -52,6 +53,7 @@ AddAlertBase::AddAlertBase(const QString& headText)
     m_ok = addButton(QRectF(145, 209, 102, 40), "alertForCreateOkNomal.png", "alertForCreateOkClick.png", kOkTag);
     m_cancel = addButton(QRectF(257, 209, 102, 40), "alertForCreateCancelNomal.png", "alertForCreateCancelClick.png",
                          kCancelTag);
+    ui::EscapeKey::answerWith(m_cancel);
 }
 
 AddAlertBase::~AddAlertBase()

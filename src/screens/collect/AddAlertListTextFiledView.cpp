@@ -4,6 +4,7 @@
 #include "foundation/UIFontMXFont.h"
 #include "screens/collect/CollectArtwork.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/ImageView.h"
 #include "ui/TextField.h"
 
@@ -24,6 +25,7 @@ AddAlertListTextFiledView::AddAlertListTextFiledView(const QRectF& frame)
     addSubview(m_field);
     m_cancelBtn = new ui::Button(QRectF(321, 6, 50, 35));
     m_cancelBtn->setTag(1);
+    ui::EscapeKey::answerWith(m_cancelBtn);
     m_cancelBtn->setImage(CollectArtwork::named(QStringLiteral("HdAddCreatFieldCancel_nomal.png")));
     m_cancelBtn->setImage(CollectArtwork::named(QStringLiteral("HdAddCreatFieldCancel_click.png")), ui::Control::Highlighted);
     m_cancelBtn->addTarget(

@@ -8,6 +8,7 @@
 #include "screens/shell/ScreenInfo.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -90,6 +91,7 @@ void HDDownTip::createBasicView()
     m_okButton->addTarget(ui::Control::TouchUpInside, [this] { PressOK(); }, this);
     m_cancelButton = imageButton("alertForCreateCancelNomal.png", "alertForCreateCancelClick.png", QRectF(262, 0, 102, 40));
     m_cancelButton->addTarget(ui::Control::TouchUpInside, [this] { PressCancel(); }, this);
+    ui::EscapeKey::answerWith(m_cancelButton);
     panel->addSubview(m_okButton);
     panel->addSubview(m_cancelButton);
 }

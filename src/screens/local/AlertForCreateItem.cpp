@@ -11,6 +11,7 @@
 #include "screens/local/LocalTips.h"
 #include "screens/local/PlayListTextFiledView.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -80,6 +81,7 @@ AlertForCreateItem::AlertForCreateItem(const QString& title)
     };
     m_ok = button(QRectF(145, 143, 102, 40), "alertForCreateOkNomal.png", "alertForCreateOkClick.png", 0);
     m_cancel = button(QRectF(257, 143, 102, 40), "alertForCreateCancelNomal.png", "alertForCreateCancelClick.png", 1);
+    ui::EscapeKey::answerWith(m_cancel);
 }
 
 AlertForCreateItem::~AlertForCreateItem()

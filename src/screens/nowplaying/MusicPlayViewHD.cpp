@@ -40,6 +40,7 @@
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -233,6 +234,7 @@ void MusicPlayViewHD::buildTopIcons()
     ui::Button* back = button(QRectF(34, 0, 63, 63), QStringLiteral("back"));
     back->addTarget(
         ui::Control::TouchUpInside, [this] { Back(); }, this);
+    ui::EscapeKey::answerWith(back);
     m_buttonLove = button(QRectF(129, 38, 33, 33), QStringLiteral("love"));
     m_buttonLove->setImage(PlayViewImage::named(QStringLiteral("love-hover.png")), ui::Control::Selected);
     m_buttonLove->addTarget(
@@ -386,6 +388,7 @@ void MusicPlayViewHD::buildNoneTipView()
     ui::Button* back = button(QRectF(34, 25, 63, 63), QStringLiteral("back"));
     back->addTarget(
         ui::Control::TouchUpInside, [this] { Back(); }, this);
+    ui::EscapeKey::answerWith(back);
     m_noneTipView->addSubview(title);
     m_noneTipView->addSubview(hint);
     m_noneTipView->addSubview(back);

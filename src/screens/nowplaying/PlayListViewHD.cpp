@@ -12,6 +12,7 @@
 #include "screens/nowplaying/PlayListViewHDCell.h"
 #include "screens/nowplaying/PlayViewImage.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -59,6 +60,7 @@ PlayListViewHD::PlayListViewHD(const QRectF& frame)
     back->setTitle(QStringLiteral("返回"));
     back->setTitleColor(QColor(0x0e, 0xa9, 0xe4));
     back->addTarget(ui::Control::TouchUpInside, [this] { BackButtonUpInside(); }, this);
+    ui::EscapeKey::answerWith(back);
     m_topView->addSubview(m_labelTitle);
     m_topView->addSubview(back);
     m_tableView = new ui::TableView(QRectF(0, 56, 560, 544));

@@ -12,6 +12,7 @@
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
@@ -101,6 +102,7 @@ SearchLyricHD::SearchLyricHD(const QRectF& frame)
     searchHead->addTarget(ui::Control::TouchUpInside, [this] { SearchHeadOnNet(); }, this);
     ui::Button* close = textButton(QRectF(W - 74, 8, 64, 36), QStringLiteral("关闭"));
     close->addTarget(ui::Control::TouchUpInside, [this] { CloseEvent(); }, this);
+    ui::EscapeKey::answerWith(close);
     for (ui::View* v : {m_singerInputBack, m_songInputBack,
                         static_cast<ui::View*>(searchLyric), static_cast<ui::View*>(searchHead),
                         static_cast<ui::View*>(close)})

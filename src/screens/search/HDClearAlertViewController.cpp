@@ -6,6 +6,7 @@
 #include "foundation/UIFontMXFont.h"
 #include "screens/search/HDAlertViewdelegate.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -76,6 +77,7 @@ HDClearAlertViewController::HDClearAlertViewController()
     };
     m_okButton = button(145, "alertForCreateOkNomal.png", "alertForCreateOkClick.png", QStringLiteral("确定"), 1);
     m_cancelButton = button(257, "alertForCreateCancelNomal.png", "alertForCreateCancelClick.png", QStringLiteral("取消"), 2);
+    ui::EscapeKey::answerWith(m_cancelButton);
 }
 
 HDClearAlertViewController::~HDClearAlertViewController()

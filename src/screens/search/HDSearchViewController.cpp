@@ -30,6 +30,7 @@
 #include "settings/PictureDecodeQueue.h"
 #include "statistic/StatisticMgr.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -155,6 +156,7 @@ void HDSearchViewController::viewDidLoad()
     m_cancelBtn->setImage(MVArtwork::image(QStringLiteral("searchView_cancel_normal.png")));
     m_cancelBtn->setImage(MVArtwork::image(QStringLiteral("searchView_cancel_click.png")), ui::Control::Highlighted);
     m_cancelBtn->setHidden(true);
+    ui::EscapeKey::answerWith(m_cancelBtn);
     m_cancelBtn->addTarget(
         ui::Control::TouchUpInside, [this] { cancelSearchView(); }, this);
     m_headerView->addSubview(m_cancelBtn);

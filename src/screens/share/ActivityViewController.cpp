@@ -14,6 +14,7 @@
 #include "screens/share/ShareImages.h"
 #include "screens/shell/TipBubbleView.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -124,6 +125,7 @@ void ActivityViewController::buildTitleBar(ui::View* page)
                            ui::EdgeInsets{8, 8, 8, 8});
     m_closeBtn->setAutoresizingMask(ui::View::FlexibleLeftMargin);
     m_closeBtn->addTarget(ui::Control::TouchUpInside, [this] { closeView(); }, this);
+    ui::EscapeKey::answerWith(m_closeBtn);
     titleBar->addSubview(m_closeBtn);
     page->addSubview(titleBar);
 }
@@ -146,6 +148,7 @@ void ActivityViewController::buildNavigationBar(ui::View* page)
     m_closeBtn = barButton(QRectF(0, 0, kPlatformBarHeight, kPlatformBarHeight), QStringLiteral("activity_close"),
                            QStringLiteral("✕"), ui::EdgeInsets{7, 7, 7, 7});
     m_closeBtn->addTarget(ui::Control::TouchUpInside, [this] { closeView(); }, this);
+    ui::EscapeKey::answerWith(m_closeBtn);
     item->setRightBarButtonItem(new BarButtonItem(m_closeBtn));
     navigationBar->pushNavigationItem(item, false);
     page->addSubview(navigationBar);

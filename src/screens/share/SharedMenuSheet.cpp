@@ -4,6 +4,7 @@
 #include "screens/share/UIButtonMenu.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -89,6 +90,7 @@ ui::View* SharedMenuSheet::meunMainView(const QRectF& rect)
     }
     y += kItemHeight + 10;
     m_cancelButton = makeCancelBtn();
+    ui::EscapeKey::answerWith(m_cancelButton);
     const QSizeF size = m_cancelButton->size();
     m_cancelButton->setFrame((W - size.width()) / 2, y, size.width(), size.height());
     container->addSubview(m_cancelButton);

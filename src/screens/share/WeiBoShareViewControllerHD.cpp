@@ -8,6 +8,7 @@
 #include "share/WeiboTextCount.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -118,6 +119,7 @@ void WeiBoShareViewControllerHD::buildButtons(ui::View* panel)
     ShareImages::dress(m_buttonCancel, QStringLiteral("weiboCancel-normal.png"), QStringLiteral("weiboCancel-click.png"),
                        QStringLiteral("取消"), hex("#333333"));
     m_buttonCancel->addTarget(ui::Control::TouchUpInside, [this] { CancelEvent(); }, this);
+    ui::EscapeKey::answerWith(m_buttonCancel);
     panel->addSubview(m_buttonSender);
     panel->addSubview(m_buttonCancel);
 }

@@ -3,6 +3,7 @@
 #include "foundation/UIColorColorEx.h"
 #include "foundation/UIFontMXFont.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -41,6 +42,7 @@ ui::Button* SettingPanelParts::closeButton(const QRectF& frame, const ui::EdgeIn
     close->setImage(ui::Image::named(QStringLiteral("hd_setclose_press.png")), ui::Control::Highlighted);
     close->setImageEdgeInsets(insets);
     close->setTag(tag);
+    ui::EscapeKey::answerWith(close);
     close->addTarget(ui::Control::TouchUpInside, std::move(action), context);
     return close;
 }
