@@ -11,12 +11,13 @@
 
 namespace {
 
-// Tasks that each wait until as many as `together` run at once (or a second has passed), and
+// Tasks that each wait until as many as `together` run at once (or `longest` has passed), and
 // count how many ran.
 class Gate {
 public:
-    explicit Gate(int together)
+    explicit Gate(int together, std::chrono::milliseconds longest = std::chrono::seconds(5))
         : m_together(together)
+        , m_longest(longest)
     {
     }
     std::function<void()> task()
@@ -25,7 +26,7 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             ++m_running;
             m_changed.notify_all();
-            m_metAll = m_changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_running >= m_together; }) &&
+            m_metAll = m_changed.wait_for(lock, m_longest, [this] { return m_running >= m_together; }) &&
                        m_metAll;
             ++m_done;
             m_changed.notify_all();
@@ -41,6 +42,7 @@ public:
 
 private:
     const int m_together;
+    const std::chrono::milliseconds m_longest;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_running = 0;
@@ -94,7 +96,8 @@ TEST(GrowingThreadPool, GivesEachWaitingTaskAWorkerUpToItsBound)
 TEST(GrowingThreadPool, AShutdownRunsTheTasksStillWaiting)
 {
     GrowingThreadPool pool(1);
-    Gate gate(2); // never met on one worker: each task waits its second
+    // Never met on one worker: the first task holds it 100 ms while the second waits in the queue.
+    Gate gate(2, std::chrono::milliseconds(100));
     pool.enqueue(gate.task());
     pool.enqueue(gate.task());
     pool.shutdown();
