@@ -1,4 +1,5 @@
 #include "platform/InstanceLock.h"
+#include "platform/QuitSignal.h"
 #include "platform/WebView.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/StartRefusal.h"
@@ -30,6 +31,7 @@ void onSignal(int)
 {
     if (!g_signalsHeard.load())
         _exit(0);
+    platform::QuitSignal::markAsked();
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }

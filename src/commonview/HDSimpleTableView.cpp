@@ -380,9 +380,23 @@ void HDSimpleTableView::showFlags(HDSimpleTableViewCell* cell, bool hq, bool isN
     cell->newFlagImageView()->setHidden(!isNew);
 }
 
+// The title starts where the number's label ends: a number shrunk to the label's whole width
+// would touch it. "1000" does not fit the label at 14 pt in this face (it lost its last digit to
+// an ellipsis), so it shrinks as well as the numbers past it.
 void HDSimpleTableView::fitSequenceLabel(ui::Label* label, bool shrink)
 {
-    label->setFontFittingWidth(&UIFontMXFont::MXFontWithSize, 14, shrink ? 6 : 14);
+    constexpr int kSize = 14;
+    constexpr int kSmallest = 6;
+    constexpr qreal kRoomBeforeTitle = 3;
+    int size = kSize;
+    QFont font = UIFontMXFont::MXFontWithSize(size);
+    const qreal width = QFontMetricsF(font).horizontalAdvance(label->text());
+    if (shrink || width > label->width()) {
+        while (size > kSmallest
+               && QFontMetricsF(font).horizontalAdvance(label->text()) > label->width() - kRoomBeforeTitle)
+            font = UIFontMXFont::MXFontWithSize(--size);
+    }
+    label->setFont(font);
 }
 
 void HDSimpleTableView::fillRowBasics(HDSimpleTableViewCell* cell, int row, const CellInfoPtr& temp, int sequence)

@@ -161,7 +161,8 @@ protected:
     // Shared pieces of the row builders.
     void fillRowBasics(HDSimpleTableViewCell* cell, int row, const CellInfoPtr& temp, int sequence);
     QColor titleColorFor(int row, const CellInfoPtr& temp, bool useSkin) const;
-    // The row number in the 14 pt face, shrunk (a point at a time) to fit its label when asked.
+    // The row number in the 14 pt face, shrunk (a point at a time) when asked, or when it would not
+    // fit its label whole, until it fits with a little room before the title.
     static void fitSequenceLabel(ui::Label* label, bool shrink);
     static qreal measuredTitleWidth(const ui::Label* label, const QString& title);
     // The new flag base pt right of the title's text width w, the HQ flag 35 pt further.

@@ -6,6 +6,7 @@
 #include "playback/PlayState.h"
 #include "ui/Button.h"
 
+#include <QFontMetricsF>
 #include <QThread>
 
 #include <functional>
@@ -320,15 +321,22 @@ TEST_F(Table, OnlyThePlayStatesOfASongChangeRedrawTheRows)
     EXPECT_EQ(center->observerCount(QStringLiteral("PALY_STATE")), othersListening);
 }
 
+// Numbers up to 999 keep the 14 pt face; from 1000 on they shrink, each shown whole and ending a
+// little before the title, which starts where the number's label ends.
 TEST_F(Table, SequenceNumbersPastAThousandShrinkToFit)
 {
     auto* table = addTable<HDSimpleTableView>();
-    fill(table, songs(1001));
-    table->m_tableView()->scrollToRow(ui::IndexPath{0, 999}, ui::TableView::ScrollPosition::Top, false);
-    EXPECT_EQ(row(table, 999)->sequenceLabel()->text(), QStringLiteral("1000"));
-    EXPECT_EQ(row(table, 999)->sequenceLabel()->font().pixelSize(), 14);
-    EXPECT_EQ(row(table, 1000)->sequenceLabel()->text(), QStringLiteral("1001"));
-    EXPECT_LT(row(table, 1000)->sequenceLabel()->font().pixelSize(), 14);
+    fill(table, songs(10000));
+    for (const int r : {998, 999, 1000, 9999}) {
+        SCOPED_TRACE(r);
+        table->m_tableView()->scrollToRow(ui::IndexPath{0, r}, ui::TableView::ScrollPosition::Top, false);
+        const ui::Label* number = row(table, r)->sequenceLabel();
+        const QString text = QString::number(r + 1);
+        EXPECT_EQ(number->displayText(number->width()), text);
+        EXPECT_EQ(number->font().pixelSize() == 14, r < 999);
+        const qreal end = number->frame().x() + QFontMetricsF(number->font()).horizontalAdvance(text);
+        EXPECT_LE(end, row(table, r)->titleLabel()->frame().x() - 2);
+    }
     // Cells are reused: only those in sight exist.
     EXPECT_LE(table->m_tableView()->cellCount(), 14);
 }

@@ -321,6 +321,9 @@ void PersistenceViewController::registNoti()
     // folder; the local music count is whole once an import has read the folder's songs.
     on("ipod_music_synch_finish", &PersistenceViewController::RefreshLocalPlayList);
     on("ipod_music_synchfinish_for_playView", &PersistenceViewController::RefreshLocalPlayList);
+    // A login whose cloud sync then fails posts no cloud notice: the cell would go on reading
+    // "未登录" for a user who is logged in.
+    on("nofication_for_hdloginsuccess", &PersistenceViewController::reFreshNetCollectionPlayList);
     // The cloud cell is recounted before the poster of the notice goes on.
     center->addObserver(QStringLiteral("nofication_for_refreshNetCollectionList"), this,
                         [self](const QString&, const QVariantMap&) {

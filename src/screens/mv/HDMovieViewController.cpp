@@ -46,6 +46,9 @@ constexpr qreal H = 768;
 // The toast's place over the picture, and over the end screen's buttons while those show.
 constexpr qreal kToastY = H / 2 - 40;
 constexpr qreal kToastOverEndY = H / 2 - 70 - 79 - 20;
+// Said when the service gives no video that plays: no address for it, or an answer the player
+// refuses (an error page, bytes of no video, an answer cut off at its head).
+const char* const kNoPlayableVideo = "获取mv播放地址失败，请稍后再试";
 
 std::shared_ptr<HDMovieViewController>& presentedSlot()
 {
@@ -402,7 +405,7 @@ void HDMovieViewController::lookedUp(const MVAddressResolver::Result& r)
     }
     if (r.trackerFailed) {
         // The service gave no playable file: said as the missing network is, with OK to leave.
-        showAlertView(QStringLiteral("获取mv播放地址失败，请稍后再试"), false);
+        showAlertView(QString::fromUtf8(kNoPlayableVideo), false);
         return;
     }
     if (m_isLocal) {
@@ -851,6 +854,8 @@ void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason re
 {
     m_isNeedHidden = false;
     m_isSecond = false;
+    if (!m_isClickReturnBtn && g_isplaymv && !m_isEnd && m_framesShown == 0)
+        refusedAtItsHead();
     if (!m_isClickReturnBtn || !g_isplaymv)
         return;
     platform::Clock::shared()->cancel(m_timer);
@@ -879,6 +884,18 @@ void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason re
         auto keep = std::move(presentedSlot());
         QMetaObject::invokeMethod(qApp, [keep] {}, Qt::QueuedConnection);
     }
+}
+
+// The player ended before it showed a picture: the answer was no video it could play. The
+// spinner would turn for ever over a screen that waits for nothing, so the screen says so and
+// its OK leaves, as after a failed lookup.
+void HDMovieViewController::refusedAtItsHead()
+{
+    qCWarning(lcMVScreens) << "the player refused the video" << m_mvHash << "before its first picture";
+    m_loadingAni->stopAnimating();
+    m_isLoading = false;
+    m_isPlaying = false;
+    showAlertView(QString::fromUtf8(kNoPlayableVideo), false);
 }
 
 void HDMovieViewController::sendPlayMVLog()

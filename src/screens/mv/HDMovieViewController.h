@@ -135,6 +135,7 @@ private:
     void removeMV();
     void receivePush();
     void myMovieFinishedCallback(MoviePlayer::FinishReason reason);
+    void refusedAtItsHead();
     void sendPlayMVLog();
     void showAlertViewOnMainUI(const QString& text);
     void showAlertView(const QString& text, bool needCancel);

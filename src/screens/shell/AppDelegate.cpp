@@ -29,6 +29,7 @@
 #include "platform/AppThreads.h"
 #include "platform/AudioSession.h"
 #include "platform/MainThread.h"
+#include "platform/QuitSignal.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "playback/PlayEngine.h"
@@ -204,7 +205,9 @@ void AppDelegate::start()
 
 void AppDelegate::finishLaunching()
 {
-    if (m_shutDown || m_launched)
+    // A stop signal that came while the first screen was built is heard by the main loop only
+    // after the paint: the launch is then left undone, as once the quit has begun.
+    if (m_shutDown || m_launched || platform::QuitSignal::asked())
         return;
     m_launched = true;
 
@@ -448,6 +451,10 @@ void AppDelegate::mainUIDisplayed()
 void AppDelegate::setupAfterUIShow()
 {
     m_secondPhase = 0;
+    // The quit cancels this phase; a stop signal that came before the main loop heard it leaves
+    // it undone too (its settings writes each wait for the disk).
+    if (platform::QuitSignal::asked())
+        return;
     StatisticAppState::setUsingFail(CrashHandler::previousRunFailed());
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.

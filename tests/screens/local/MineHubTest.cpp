@@ -98,6 +98,12 @@ TEST_F(MineHub, CountsFollowTheLists)
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nofication_for_refreshNetCollectionList"));
     });
     EXPECT_TRUE(processEventsUntil([&] { return cellText(hub, Hub::CloudLists) == QStringLiteral("未登录"); }));
+    // A login recounts too, on the reply's thread, whatever its cloud sync then meets.
+    isLoginSucceed = true;
+    OperationQueue::dispatchGlobal(
+        [] { platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nofication_for_hdloginsuccess")); });
+    EXPECT_TRUE(processEventsUntil([&] { return cellText(hub, Hub::CloudLists) == QStringLiteral("1个列表"); }));
+    isLoginSucceed = false;
 
     // Deleting the file from another thread recounts every cell it touched.
     OperationQueue::dispatchGlobal([song] { LocalSongDeletion::run({song}, LocalSongDeletion::Origin::LocalMusicList, {}); });

@@ -295,6 +295,35 @@ TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
     EXPECT_FALSE(again->cacheButton()->isHidden()) << "a cached video may be kept";
 }
 
+// A video answer the player refuses (an error page, bytes of no video, an answer cut off at its
+// head, every time it is asked): the spinner stops, the screen says so, and OK leaves.
+TEST_F(MVScreenTest, AVideoAnswerThePlayerRefusesIsSaidAndOkLeaves)
+{
+    answerTracker();
+    FakeService::Reply cut;
+    cut.contentType = "video/mp4";
+    cut.body = video;
+    cut.dropAfter = 0;
+    const std::pair<const char*, FakeService::Reply> answers[] = {
+        {"not found", FakeService::Reply::text("no such video", 404)},
+        {"garbage", FakeService::Reply::text(QByteArray(256 * 1024, '\x5a'))},
+        {"cut at its head", cut},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        service.route("GET", "/v.mp4", answer);
+        auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+        ASSERT_TRUE(processEventsUntil([&] { return player->dialog() != nullptr; }, 60000));
+        EXPECT_EQ(player->dialog()->MessageLabel()->text(), QStringLiteral("获取mv播放地址失败，请稍后再试"));
+        EXPECT_TRUE(player->dialog()->CancelButton()->isHidden());
+        EXPECT_FALSE(player->loadingSpinner()->isAnimating());
+        EXPECT_EQ(player->framesShown(), 0);
+        player->doDelectAlertViewOkBtn(nullptr);
+        EXPECT_FALSE(HDMovieViewController::presented());
+        EXPECT_FALSE(g_isplaymv);
+    }
+}
+
 namespace {
 
 void sendMouse(ui::Window* window, QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)

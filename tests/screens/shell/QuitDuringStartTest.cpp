@@ -6,6 +6,7 @@
 #include "platform/AudioSink.h"
 #include "platform/CaptureAudioSink.h"
 #include "platform/MainThread.h"
+#include "platform/QuitSignal.h"
 #include "screens/shell/loginview.h"
 #include "settings/ServiceHost.h"
 #include "support/FakeService.h"
@@ -94,6 +95,30 @@ QString quitWhileTheGreetingAsksForTheDevice(const QString& home)
     return {};
 }
 
+// A stop signal is marked at once, but the main loop hears it only once it turns again: a first
+// screen built on a slow disk holds the loop, and the launch (at the paint) or the second phase
+// (when its time comes) may run first. Neither runs after the signal: each writes settings, on
+// such a disk a wait of seconds for each write, all of it before the quit.
+QString aStopSignalLeavesTheRestOfTheStartUndone(const QString& home, bool beforeThePaint)
+{
+    FakeService service;
+    ServiceHost::setOverride(service.baseUrl());
+    platform::AppHome::setOverride(home);
+    const auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    AppDelegate app;
+    app.start();
+    if (!beforeThePaint)
+        CHECK(processEventsUntil([&] { return app.launched(); }), "window never painted");
+    platform::QuitSignal::markAsked();
+    processEventsUntil([] { return false; }, 500); // the window paints meanwhile
+    clock->advance(AppDelegate::kSecondPhaseDelayMs);
+    QApplication::processEvents();
+    CHECK(beforeThePaint ? !app.launched() : !app.secondPhaseDone(), "the start went on after the stop signal");
+    app.shutdown();
+    return {};
+}
+
 } // namespace
 
 // Whatever moment of the greeting the quit meets, the greeting has ended when the quit is over, and
@@ -129,4 +154,20 @@ TEST(QuitDuringStart, AQuitWhileTheConfigurationDripsEndsAtOnceAndBindsNothing)
             SCOPED_TRACE(testing::Message() << "moment " << int(at) << ", run " << run);
             EXPECT_EXIT(runToTheEnd(at, home.path()), ::testing::ExitedWithCode(0), "");
         }
+}
+
+TEST(QuitDuringStart, AStopSignalLeavesTheRestOfTheStartUndone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_QUIT_SIGNAL_HOME");
+    for (bool beforeThePaint : {true, false}) {
+        SCOPED_TRACE(beforeThePaint ? "before the paint" : "after the paint");
+        EXPECT_EXIT(
+            {
+                const QString failure = aStopSignalLeavesTheRestOfTheStartUndone(home.path(), beforeThePaint);
+                std::fprintf(stderr, "%s\n", qPrintable(failure));
+                std::exit(failure.isEmpty() ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
