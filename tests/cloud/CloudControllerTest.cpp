@@ -428,7 +428,7 @@ TEST_F(CloudController, ASyncTakesNoMoreListsOrFilesThanItsReaderDoes)
         }
         return packed(s);
     };
-    const auto filesReply = [&](quint32 listID, quint32 n) {
+    const auto filesOf = [&](quint32 listID, quint32 n) {
         CProtocolStream s;
         s.WriteUShort(144);
         for (quint32 v : {42u, listID, 1u, n, 0u, n})
@@ -455,7 +455,7 @@ TEST_F(CloudController, ASyncTakesNoMoreListsOrFilesThanItsReaderDoes)
         ++filesAsked;
         body.ReadUShort();
         body.ReadInt();
-        return filesReply(body.ReadUInt32(), half);
+        return filesOf(body.ReadUInt32(), half);
     });
     sync("42");
     EXPECT_EQ(filesAsked.load(), 0);
