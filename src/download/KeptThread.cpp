@@ -32,6 +32,12 @@ struct KeptThread::Turn {
         }
     }
 
+    bool endingNow()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return ending;
+    }
+
     void finish()
     {
         {
@@ -46,24 +52,33 @@ KeptThread::~KeptThread() { end(); }
 
 bool KeptThread::offer(std::function<void()>& step)
 {
-    std::lock_guard<std::mutex> own(m_lock);
-    if (m_turn) {
-        std::lock_guard<std::mutex> hold(m_turn->lock);
-        if (!m_turn->ending) {
-            if (!m_turn->waiting)
-                return false;
-            m_turn->waiting = false;
-            m_turn->step = std::move(step);
-            m_turn->changed.notify_one();
-            return true;
+    {
+        std::lock_guard<std::mutex> own(m_lock);
+        if (m_turn) {
+            std::lock_guard<std::mutex> hold(m_turn->lock);
+            if (!m_turn->ending) {
+                if (!m_turn->waiting)
+                    return false;
+                m_turn->waiting = false;
+                m_turn->step = std::move(step);
+                m_turn->changed.notify_one();
+                return true;
+            }
         }
     }
-    // None yet, or the application's end woke the last one.
+    // None yet, or the application's end woke the last one. Started with no lock held: the start
+    // joins the application's threads that have ended.
     auto turn = std::make_shared<Turn>();
     turn->step = std::move(step);
     if (!platform::AppThreads::start([turn] { turn->serve(); }, [turn] { turn->finish(); })) {
         step = std::move(turn->step);
         return false;
+    }
+    std::lock_guard<std::mutex> own(m_lock);
+    if (m_turn && !m_turn->endingNow()) {
+        // Another offer made one meanwhile: that one is kept, this one ends after its step.
+        turn->finish();
+        return true;
     }
     m_turn = std::move(turn);
     return true;
