@@ -14,7 +14,11 @@ bool onMainThread()
 
 } // namespace
 
-bool DetachedThreads::run(std::function<void()> job)
+bool DetachedThreads::run(std::function<void()> job) { return start(std::move(job), false); }
+
+bool DetachedThreads::runOnKept(std::function<void()> job) { return start(std::move(job), true); }
+
+bool DetachedThreads::start(std::function<void()> job, bool onKept)
 {
     {
         std::lock_guard<std::mutex> l(m_state->lock);
@@ -28,10 +32,11 @@ bool DetachedThreads::run(std::function<void()> job)
         --state->running;
         state->done.notify_all();
     };
-    if (platform::AppThreads::start([leave, job = std::move(job)] {
-            job();
-            leave();
-        }))
+    std::function<void()> counted = [leave, job = std::move(job)] {
+        job();
+        leave();
+    };
+    if ((onKept && m_kept.offer(counted)) || platform::AppThreads::start(std::move(counted)))
         return true;
     leave();
     return false;
@@ -39,14 +44,17 @@ bool DetachedThreads::run(std::function<void()> job)
 
 void DetachedThreads::stop()
 {
-    std::lock_guard<std::mutex> l(m_state->lock);
-    m_state->stopping = true;
+    {
+        std::lock_guard<std::mutex> l(m_state->lock);
+        m_state->stopping = true;
+    }
+    m_kept.end();
 }
 
 void DetachedThreads::stopAndWait(const std::function<bool()>& idle)
 {
+    stop();
     std::unique_lock<std::mutex> l(m_state->lock);
-    m_state->stopping = true;
     while (m_state->running > 0 || (idle && !idle())) {
         if (onMainThread()) {
             l.unlock();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/KeptThread.h"
+
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,6 +19,10 @@ public:
     // Runs job on a new thread; false (and nothing runs) once stopping, or while the application
     // ends.
     bool run(std::function<void()> job);
+    // The same, on the one thread kept between jobs when it waits for one (see KeptThread), so a
+    // job that comes again and again does not make a thread each time; on a new thread when that
+    // one is busy, so no job waits behind another.
+    bool runOnKept(std::function<void()> job);
     // Refuses new threads from now on.
     void stop();
     // Refuses new threads and waits until none runs and idle() (when given) holds. A thread may
@@ -24,6 +30,8 @@ public:
     void stopAndWait(const std::function<bool()>& idle = {});
 
 private:
+    bool start(std::function<void()> job, bool onKept);
+
     // Shared with the threads: a thread still leaving its count behind when the owner has stopped
     // waiting for it must not meet a freed lock.
     struct State {
@@ -33,4 +41,5 @@ private:
         bool stopping = false;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    KeptThread m_kept;
 };

@@ -563,7 +563,8 @@ void DownloadMgr::innerStartDownTask(const DownTaskPtr& task)
     }
     auto self = shared_from_this();
     ++m_setups;
-    runDetached([self, task] {
+    // Each song's set-up, after the song before it finished, goes to the thread kept for it.
+    m_threads.runOnKept([self, task] {
         if (task->downMode == DownTask::kSegmentMode)
             self->segments().setUp(task);
         else

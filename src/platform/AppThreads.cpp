@@ -17,6 +17,7 @@ namespace {
 struct Owned {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> over = std::make_shared<std::atomic<bool>>(false);
+    std::function<void()> wake; // a kept worker's, called by the end before it joins
 };
 
 struct State {
@@ -55,7 +56,9 @@ void joinEach(std::list<Owned>& threads)
 
 } // namespace
 
-bool AppThreads::start(std::function<void()> job)
+bool AppThreads::start(std::function<void()> job) { return start(std::move(job), {}); }
+
+bool AppThreads::start(std::function<void()> job, std::function<void()> wake)
 {
     State& s = state();
     std::list<Owned> ended;
@@ -67,6 +70,7 @@ bool AppThreads::start(std::function<void()> job)
         }
         ended = takeEnded(s);
         Owned owned;
+        owned.wake = std::move(wake);
         owned.thread = std::thread([job = std::move(job), over = owned.over] {
             Clock::letEndCutSleeps();
             job();
@@ -89,6 +93,9 @@ void AppThreads::joinAll()
     }
     whileMainThreadClosed([&all] {
         Clock::setSleepsCut(true);
+        for (const Owned& owned : all)
+            if (owned.wake)
+                owned.wake();
         joinEach(all);
         Clock::setSleepsCut(false);
     });

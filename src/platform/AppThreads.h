@@ -14,6 +14,9 @@ public:
     // Runs job on a thread of its own; while the end joins the threads, no new one starts (the
     // job does not run, and false is answered).
     static bool start(std::function<void()> job);
+    // The same for a job that waits for more work between its steps (a kept worker): the end
+    // calls wake, before it joins, and wake must make job return once its step under way did.
+    static bool start(std::function<void()> job, std::function<void()> wake);
     // Called by the application's end on the main thread: waits for every thread started here.
     // Meanwhile calls they make to the main thread are dropped and their sleeps on the clock are
     // cut short, so none waits for what the end no longer gives. Threads may be started again
