@@ -430,6 +430,11 @@ bool ManageAllMusic::deleteLocalMusicByPath(const QString& path)
                                      {path});
 }
 
+void ManageAllMusic::deleteLocalMusicByPaths(const QStringList& paths)
+{
+    database()->runEachInOneTransaction(int(paths.size()), [&paths](int i) { return deleteLocalMusicByPath(paths.at(i)); });
+}
+
 bool ManageAllMusic::deleteLocalMusicByName(const QString& name)
 {
     // The path may hold the name as written or with its quotes doubled (older rows).

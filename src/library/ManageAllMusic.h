@@ -121,6 +121,8 @@ public:
     static bool deleteMusicByName(const QString& name);
     static bool deleteMusicByPath(const QString& path);
     static bool deleteLocalMusicByPath(const QString& path);
+    // deleteLocalMusicByPath for each path, committed together.
+    static void deleteLocalMusicByPaths(const QStringList& paths);
     static bool deleteLocalMusicByName(const QString& name);
     static bool deleteAllOldShareSongs();
     static bool deleteAllOldShareSongsWithTransaction();

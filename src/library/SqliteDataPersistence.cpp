@@ -384,6 +384,24 @@ bool SqliteDataPersistence::runInTransaction(const std::function<bool(SqliteConn
     });
 }
 
+QList<bool> SqliteDataPersistence::runEachInOneTransaction(int count, const std::function<bool(int)>& step)
+{
+    QList<bool> done;
+    if (count <= 0)
+        return done;
+    const bool committed = runInTransaction([&](SqliteConnection&) {
+        done.clear();
+        for (int i = 0; i < count; ++i)
+            done.append(step(i));
+        return true;
+    });
+    if (!committed) {
+        qWarning("Database: %d statements run together were not committed", count);
+        done.fill(false, count);
+    }
+    return done;
+}
+
 bool SqliteDataPersistence::exeTransactionCode(const QString& sql, const QVariantList& args)
 {
     if (sql.isEmpty())

@@ -71,6 +71,13 @@ public:
     // returns false to roll back. True when committed.
     bool runInTransaction(const std::function<bool(SqliteConnection&)>& fn);
 
+    // Runs step(0) … step(count - 1) in order inside one transaction, a step that fails left out
+    // while the others are kept: one wait for the disk for them all, where a commit each waits
+    // once a step. A step issues its statements through this object and takes no lock another
+    // thread may hold while it waits for the database. Gives each step's result, all false when
+    // the transaction was not committed.
+    QList<bool> runEachInOneTransaction(int count, const std::function<bool(int)>& step);
+
     // True when the open file can only be read (see SqliteConnection::isReadOnly).
     bool isReadOnly();
 

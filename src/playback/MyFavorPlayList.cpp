@@ -43,19 +43,32 @@ bool MyFavorPlayList::addFavorItem(const SongInfoPtr& song)
     return true;
 }
 
+qint32 MyFavorPlayList::favorIndex(const SongInfo& song) const
+{
+    qint32 k = indexForSongURL(song.songURL());
+    if (k < 0)
+        k = songInfoIndexForHash(song.strFileHash());
+    if (k < 0)
+        k = songIndexForFileName(song.fileName());
+    return k;
+}
+
 bool MyFavorPlayList::delFavorItem(const SongInfoPtr& song)
 {
     if (!song)
         return false;
-    qint32 k = indexForSongURL(song->songURL());
-    if (k < 0)
-        k = songInfoIndexForHash(song->strFileHash());
-    if (k < 0)
-        k = songIndexForFileName(song->fileName());
+    const qint32 k = favorIndex(*song);
     if (!delItemFromDBHash(song))
         return false;
     deleteSongAtIndex(k);
     return true;
+}
+
+void MyFavorPlayList::delFavorItems(const QList<SongInfoPtr>& songs)
+{
+    const auto deleted = deleteRowsTogether(songs, [this](const SongInfoPtr& song) { return delItemFromDBHash(song); });
+    for (const SongInfoPtr& song : deleted)
+        deleteSongAtIndex(favorIndex(*song));
 }
 
 bool MyFavorPlayList::delItemFromDBHash(const SongInfoPtr& song) const

@@ -20,6 +20,8 @@ public:
     bool addFavorItem(const SongInfoPtr& song);
     bool delFavorItem(const SongInfoPtr& song);
     bool delFavorItemForURL(const SongInfoPtr& song) { return delFavorItem(song); }
+    // delFavorItem for each song, the rows committed together.
+    void delFavorItems(const QList<SongInfoPtr>& songs);
     // Deletes the rows of the song's URL or, when it has one, of its hash; a song with neither
     // loses only its own row (by title).
     bool delItemFromDBHash(const SongInfoPtr& song) const;
@@ -33,5 +35,8 @@ protected:
     qint32 storeTypeOf(qint32 fileType) const override { return fileType; }
 
 private:
+    // The entry delFavorItem takes for the song: same URL, else hash, else file name; -1 when none.
+    qint32 favorIndex(const SongInfo& song) const;
+
     std::atomic<bool> m_isChanging{false};
 };

@@ -79,13 +79,25 @@ bool RecentPlayList::delItem(const SongInfoPtr& song)
     if (!song)
         return false;
     QMutexLocker lock(&listLock);
-    qint32 k = indexForSongURL(song->songURL());
-    if (k < 0)
-        k = songInfoIndexForHash(song->strFileHash());
+    const qint32 k = entryIndex(*song);
     if (!delItemFromDB(song))
         return false;
     deleteSongAtIndex(k);
     return true;
+}
+
+void RecentPlayList::delItems(const QList<SongInfoPtr>& songs)
+{
+    QMutexLocker lock(&listLock);
+    const auto deleted = deleteRowsTogether(songs, [this](const SongInfoPtr& song) { return delItemFromDB(song); });
+    for (const SongInfoPtr& song : deleted)
+        deleteSongAtIndex(entryIndex(*song));
+}
+
+qint32 RecentPlayList::entryIndex(const SongInfo& song) const
+{
+    const qint32 k = indexForSongURL(song.songURL());
+    return k < 0 ? songInfoIndexForHash(song.strFileHash()) : k;
 }
 
 void RecentPlayList::clearPlayList()

@@ -24,6 +24,8 @@ public:
     bool addRecentPlayItem(const SongInfoPtr& song, qint32 itemType);
     // Removes the entry of the song's URL (else hash) with its rows; posts nothing.
     bool delItem(const SongInfoPtr& song);
+    // delItem for each song, the rows committed together.
+    void delItems(const QList<SongInfoPtr>& songs);
     void clearPlayList();
     // Deletes the row played longest ago (the lowest ID among equal times).
     bool delEarlierItemFromDB() const;
@@ -35,6 +37,8 @@ protected:
     qint32 storeTypeOf(qint32 fileType) const override { return fileType == 2 ? 1 : 2; }
 
 private:
+    // The entry delItem takes for the song: same URL, else hash; -1 when none.
+    qint32 entryIndex(const SongInfo& song) const;
     // The entry that stands for the song: same URL, or same name and hash with one of the two
     // online and the other local. -1 when none.
     qint32 knownIndex(const SongInfo& song) const;

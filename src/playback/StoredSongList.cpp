@@ -105,6 +105,18 @@ bool StoredSongList::delItemFromDB(const SongInfoPtr& s) const
                                      {text(s->songURL())});
 }
 
+QList<SongInfoPtr> StoredSongList::deleteRowsTogether(const QList<SongInfoPtr>& songs,
+                                                      const std::function<bool(const SongInfoPtr&)>& deleteRows) const
+{
+    const QList<bool> done =
+        database()->runEachInOneTransaction(int(songs.size()), [&](int i) { return deleteRows(songs.at(i)); });
+    QList<SongInfoPtr> deleted;
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        if (done.at(i))
+            deleted.append(songs.at(i));
+    return deleted;
+}
+
 bool StoredSongList::delAllItemFromDB() const
 {
     return database()->executeUpdate(QStringLiteral("DELETE FROM %1").arg(m_table));

@@ -2,6 +2,8 @@
 
 #include "playback/AppSongList.h"
 
+#include <functional>
+
 // A song list mirrored row for row in a table of the application database, newest first. The
 // table is loaded once when the list is made (created when missing); afterwards the list and
 // the table change together. Every value goes into its statement bound, never pasted.
@@ -22,6 +24,12 @@ public:
     // Deletes the rows of the song's URL.
     bool delItemFromDB(const SongInfoPtr& song) const;
     bool delAllItemFromDB() const;
+
+    // deleteRows for each song, committed together (a commit each waited for the disk once a
+    // song: thousands of songs held the application's end for as many waits). Gives the songs
+    // whose rows went, in their order.
+    QList<SongInfoPtr> deleteRowsTogether(const QList<SongInfoPtr>& songs,
+                                          const std::function<bool(const SongInfoPtr&)>& deleteRows) const;
 
     // Whether a song's address is an online one; an online and a local copy of one song are
     // told apart by it.

@@ -1,5 +1,5 @@
-#include "CountedSyncs.h"
 #include "StatisticFixture.h"
+#include "support/CountedSyncs.h"
 #include "support/SettleWork.h"
 
 #include "foundation/NSStringMD5.h"

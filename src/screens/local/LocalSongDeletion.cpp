@@ -38,7 +38,7 @@ void sendPlayNextNotify(LocalSongDeletion::Origin origin)
 }
 
 // Drops the song from the dictionary of downloaded songs or, for the local music list, from the
-// shared-songs folder's list, then its library rows.
+// shared-songs folder's list. Its library rows go with the others' after the pass.
 void forgetSongFile(const SongInfoPtr& song, LocalSongDeletion::Origin origin)
 {
     const QString url = song->songURL();
@@ -50,7 +50,6 @@ void forgetSongFile(const SongInfoPtr& song, LocalSongDeletion::Origin origin)
     }
     if (!downloaded && origin == LocalSongDeletion::Origin::LocalMusicList)
         SongShareMgr::songShareMgr()->deleteSong(url);
-    ManageAllMusic::deleteLocalMusicByPath(url);
 }
 
 } // namespace
@@ -81,22 +80,24 @@ void LocalSongDeletion::run(const QList<SongInfoPtr>& songs, Origin origin, cons
 
 void LocalSongDeletion::batchLocalFileDeleteProc(const QList<SongInfoPtr>& songs, Origin origin)
 {
+    // The rows of each list are deleted in one commit: one for each song waited for the disk as
+    // many times, and the application's end waits for this run (some 40 s for 10,000 songs).
     const auto favourites = MyFavorPlayList::myFavorPlayList();
     favourites->beginChangeFavorItem();
-    for (const auto& song : songs)
-        favourites->delFavorItem(song);
+    favourites->delFavorItems(songs);
     favourites->endChangeFavorItem();
-    const auto recent = RecentPlayList::recentPlayList();
-    for (const auto& song : songs)
-        recent->delItem(song);
+    RecentPlayList::recentPlayList()->delItems(songs);
     platform::performOnMain([songs] { deletePlayQueueItems(songs); }, true);
 
     PlayEngine* engine = PlayEngine::instance();
     bool stopped = false;
+    QStringList libraryRows;
     for (const auto& song : songs) {
         LocalScreenHooks::removeFinishedDownload(song->strFileHash());
-        if (!song->songURL().isNull())
+        if (!song->songURL().isNull()) {
             forgetSongFile(song, origin);
+            libraryRows << song->songURL();
+        }
         if (engine && MXCommonTools::isPlayingSong(song)) {
             engine->stopAudio();
             stopped = true;
@@ -106,6 +107,7 @@ void LocalSongDeletion::batchLocalFileDeleteProc(const QList<SongInfoPtr>& songs
         song->setSongURL(QString());
         song->setStoreType(1);
     }
+    ManageAllMusic::deleteLocalMusicByPaths(libraryRows);
     PlayQueueMgr::playQueueMgr()->notifyQueueContentChanged();
     if (stopped)
         sendPlayNextNotify(origin);

@@ -13,6 +13,7 @@
 #include "screens/local/LocalSongDeletion.h"
 #include "screens/shell/AppDelegate.h"
 #include "ui/Button.h"
+#include "support/CountedSyncs.h"
 #include "support/OffMain.h"
 #include "ui/TableView.h"
 
@@ -287,6 +288,42 @@ TEST_F(LocalMusicList, DeletionNeverLeavesTheSongFoldersNorRemovesAFolder)
     EXPECT_TRUE(QFile::exists(victim));
     EXPECT_TRUE(QFileInfo(documents + QStringLiteral("/mxmusic/sub")).isDir());
     EXPECT_TRUE(QFileInfo(documents + QStringLiteral("/mxmusic")).isDir());
+}
+
+// The application's end waits for a deletion under way, and a commit waits for the disk: ten
+// thousand songs deleted with a commit for each row of each list held the end for tens of seconds.
+TEST_F(LocalMusicList, ADeletionCommitsTheRowsOfEachListTogether)
+{
+    const CountedSyncs disk;
+    restart(); // the database opened through the counting disk
+    constexpr int kSongs = 30;
+    addSongFiles(kSongs);
+    const QString kept = addSongFile(QStringLiteral("Kept"), 10);
+    Page* page = open();
+    QList<SongInfoPtr> doomed;
+    for (const SongInfoPtr& song : page->tableSongs()) {
+        MyFavorPlayList::myFavorPlayList()->addFavorItem(song);
+        RecentPlayList::recentPlayList()->addRecentPlayItem(song, 1);
+        if (song->songURL() != kept)
+            doomed << song;
+    }
+    ASSERT_EQ(doomed.size(), kSongs);
+    const int before = disk.syncs();
+
+    LocalSongDeletion::run(doomed, LocalSongDeletion::Origin::LocalMusicList, {});
+
+    EXPECT_LE(disk.syncs() - before, 9) << "a commit for each row";
+    EXPECT_EQ(db->count(QStringLiteral("SELECT count(*) FROM allmusic")), 1);
+    EXPECT_TRUE(ManageAllMusic::isLocalMusicExistByPath(kept));
+    for (const auto& list : {std::static_pointer_cast<StoredSongList>(MyFavorPlayList::myFavorPlayList()),
+                             std::static_pointer_cast<StoredSongList>(RecentPlayList::recentPlayList())}) {
+        EXPECT_EQ(list->songCount(), 1);
+        EXPECT_EQ(list->indexForSongURL(kept), 0);
+    }
+    for (const char* table : {"MyFavor", "RecentPlayListTableV3"})
+        EXPECT_EQ(db->count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table;
+    settleWork();
+    DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
 }
 
 TEST_F(LocalMusicList, TappingThePlayingRowPausesAndResumes)
