@@ -14,6 +14,7 @@
 #include "screens/shell/AppDelegate.h"
 #include "ui/Button.h"
 #include "support/CountedSyncs.h"
+#include "support/LogCapture.h"
 #include "support/OffMain.h"
 #include "ui/TableView.h"
 
@@ -504,6 +505,38 @@ TEST_F(LocalMusicList, TheSyncButtonReadsTheMusicFolderOffTheMainThread)
     EXPECT_EQ(addWorkerTip(), QStringLiteral("iPod同步中，请稍候..."));
     ASSERT_TRUE(processEventsUntil([&] { return rowTitles(page->table()).contains(QStringLiteral("New")); }));
     EXPECT_FALSE(readOnMain) << "the music folder was read on the main thread";
+}
+
+// The page's counts of the music folder run on the operation pool, which the application's end
+// waits for, and read every file's tags: once the imports are stopped a count reads no file.
+TEST_F(LocalMusicList, TheApplicationsEndStopsTheCountsOfTheMusicFolder)
+{
+    const struct {
+        const char* check;
+        bool afterAnImport;
+    } cases[] = {{"the page's first check", false}, {"the check after an import", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        open();
+        if (c.afterAnImport) {
+            advance(Page::kImportCheckDelayMs);
+            ASSERT_TRUE(settleWork());
+        }
+        for (int i = 0; i < 20; ++i)
+            QFile(music + QStringLiteral("/empty%1.mp3").arg(i)).open(QIODevice::WriteOnly);
+        HDLocalSyncMgr::localSyncMgr()->stopImports();
+        const LogCapture log("default");
+        if (c.afterAnImport)
+            platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_music_synch_data_already_to_db"));
+        else
+            advance(Page::kImportCheckDelayMs);
+        ASSERT_TRUE(settleWork());
+        EXPECT_EQ(log.linesWith({QStringLiteral("holds no audio")}), QStringList()) << "files read after the stop";
+        EXPECT_FALSE(g_isStart);
+        HDLocalSyncMgr::localSyncMgr()->openImports();
+        for (int i = 0; i < 20; ++i)
+            QFile::remove(music + QStringLiteral("/empty%1.mp3").arg(i));
+    }
 }
 
 // The list's check after an import counts the library off the main thread; finding the counts
