@@ -2,7 +2,11 @@
 
 #include "foundation/MXCommonTools.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace {
 
@@ -112,6 +116,66 @@ void AppSongList::deleteSongsBySongURLs(const QSet<QString>& urls)
         const QString own = s ? s->songURL() : QString();
         return !own.isNull() && urls.contains(own);
     });
+}
+
+namespace {
+
+// The text a key compares, null where that key finds nothing: hashes compare without regard to
+// case, a URL must not be empty, a file name must not be null.
+QString keyText(const SongInfo& song, AppSongList::Key key)
+{
+    switch (key) {
+    case AppSongList::Key::URL: {
+        const QString url = song.songURL();
+        return url.isEmpty() ? QString() : url;
+    }
+    case AppSongList::Key::Hash: {
+        const QString hash = song.strFileHash();
+        return hash.isEmpty() ? QString() : hash.toCaseFolded();
+    }
+    case AppSongList::Key::FileName: return song.fileName();
+    }
+    return {};
+}
+
+} // namespace
+
+void AppSongList::deleteFirstFound(const QList<SongInfoPtr>& songs, const QList<Key>& keys)
+{
+    QMutexLocker lock(&m_songsLock);
+    // For each key, the entries of each text in their order.
+    std::vector<QHash<QString, std::deque<qsizetype>>> byKey(keys.size());
+    for (qsizetype i = 0; i < m_songs.size(); ++i) {
+        if (!m_songs[i])
+            continue;
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            if (const QString text = keyText(*m_songs[i], keys[k]); !text.isNull())
+                byKey[k][text].push_back(i);
+    }
+    std::vector<bool> gone(size_t(m_songs.size()), false);
+    for (const SongInfoPtr& song : songs) {
+        if (!song)
+            continue;
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const QString text = keyText(*song, keys[k]);
+            const auto found = text.isNull() ? byKey[k].end() : byKey[k].find(text);
+            if (found == byKey[k].end())
+                continue;
+            std::deque<qsizetype>& entries = found.value();
+            while (!entries.empty() && gone[size_t(entries.front())])
+                entries.pop_front();
+            if (entries.empty())
+                continue;
+            gone[size_t(entries.front())] = true;
+            break;
+        }
+    }
+    QList<SongInfoPtr> kept;
+    kept.reserve(m_songs.size());
+    for (qsizetype i = 0; i < m_songs.size(); ++i)
+        if (!gone[size_t(i)])
+            kept.append(m_songs[i]);
+    m_songs = std::move(kept);
 }
 
 QImage AppSongList::image() const

@@ -48,6 +48,14 @@ public:
     qint32 songInfoIndexForHash(const QString& hash) const;
     qint32 songInfoIndexForSongName(const QString& name) const;
 
+    // How an entry is found for a song: by its URL (an empty one finds nothing), its hash
+    // (songInfoIndexForHash) or its file name (songInfoIndexForSongName).
+    enum class Key { URL, Hash, FileName };
+    // For each song in turn, removes the first entry that the first of the keys to find one
+    // finds, as deleteSongAtIndex with those lookups would song after song; the entries' fields
+    // are read once, where the lookups read every entry's again for each song.
+    void deleteFirstFound(const QList<SongInfoPtr>& songs, const QList<Key>& keys);
+
 private:
     std::atomic<qint32> m_startIndex{0};
     std::atomic<qint32> m_curPlayIndex{0};

@@ -43,21 +43,15 @@ bool MyFavorPlayList::addFavorItem(const SongInfoPtr& song)
     return true;
 }
 
-qint32 MyFavorPlayList::favorIndex(const SongInfo& song) const
-{
-    qint32 k = indexForSongURL(song.songURL());
-    if (k < 0)
-        k = songInfoIndexForHash(song.strFileHash());
-    if (k < 0)
-        k = songIndexForFileName(song.fileName());
-    return k;
-}
-
 bool MyFavorPlayList::delFavorItem(const SongInfoPtr& song)
 {
     if (!song)
         return false;
-    const qint32 k = favorIndex(*song);
+    qint32 k = indexForSongURL(song->songURL());
+    if (k < 0)
+        k = songInfoIndexForHash(song->strFileHash());
+    if (k < 0)
+        k = songIndexForFileName(song->fileName());
     if (!delItemFromDBHash(song))
         return false;
     deleteSongAtIndex(k);
@@ -67,8 +61,8 @@ bool MyFavorPlayList::delFavorItem(const SongInfoPtr& song)
 void MyFavorPlayList::delFavorItems(const QList<SongInfoPtr>& songs)
 {
     const auto deleted = deleteRowsTogether(songs, [this](const SongInfoPtr& song) { return delItemFromDBHash(song); });
-    for (const SongInfoPtr& song : deleted)
-        deleteSongAtIndex(favorIndex(*song));
+    // The entry delFavorItem takes: same URL, else hash, else file name.
+    deleteFirstFound(deleted, {Key::URL, Key::Hash, Key::FileName});
 }
 
 bool MyFavorPlayList::delItemFromDBHash(const SongInfoPtr& song) const

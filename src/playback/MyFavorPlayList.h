@@ -35,8 +35,5 @@ protected:
     qint32 storeTypeOf(qint32 fileType) const override { return fileType; }
 
 private:
-    // The entry delFavorItem takes for the song: same URL, else hash, else file name; -1 when none.
-    qint32 favorIndex(const SongInfo& song) const;
-
     std::atomic<bool> m_isChanging{false};
 };

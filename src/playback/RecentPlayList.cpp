@@ -79,7 +79,9 @@ bool RecentPlayList::delItem(const SongInfoPtr& song)
     if (!song)
         return false;
     QMutexLocker lock(&listLock);
-    const qint32 k = entryIndex(*song);
+    qint32 k = indexForSongURL(song->songURL());
+    if (k < 0)
+        k = songInfoIndexForHash(song->strFileHash());
     if (!delItemFromDB(song))
         return false;
     deleteSongAtIndex(k);
@@ -90,14 +92,8 @@ void RecentPlayList::delItems(const QList<SongInfoPtr>& songs)
 {
     QMutexLocker lock(&listLock);
     const auto deleted = deleteRowsTogether(songs, [this](const SongInfoPtr& song) { return delItemFromDB(song); });
-    for (const SongInfoPtr& song : deleted)
-        deleteSongAtIndex(entryIndex(*song));
-}
-
-qint32 RecentPlayList::entryIndex(const SongInfo& song) const
-{
-    const qint32 k = indexForSongURL(song.songURL());
-    return k < 0 ? songInfoIndexForHash(song.strFileHash()) : k;
+    // The entry delItem takes: same URL, else hash.
+    deleteFirstFound(deleted, {Key::URL, Key::Hash});
 }
 
 void RecentPlayList::clearPlayList()

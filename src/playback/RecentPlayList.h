@@ -37,8 +37,6 @@ protected:
     qint32 storeTypeOf(qint32 fileType) const override { return fileType == 2 ? 1 : 2; }
 
 private:
-    // The entry delItem takes for the song: same URL, else hash; -1 when none.
-    qint32 entryIndex(const SongInfo& song) const;
     // The entry that stands for the song: same URL, or same name and hash with one of the two
     // online and the other local. -1 when none.
     qint32 knownIndex(const SongInfo& song) const;

@@ -186,6 +186,46 @@ TEST_F(Queues, ListEditsAndLookupsStayInBounds)
     EXPECT_EQ(names(q->songs()), QStringList({"front", "b", "nohash"}));
 }
 
+// The favourites and the recent list take many songs out at once: each song takes the entry its
+// own lookups would find, in turn, as one deletion after another.
+TEST_F(Queues, DeletingTheFirstFoundForManySongsIsAsEachInTurn)
+{
+    const QList<SongInfoPtr> entries = {
+        song("a"),
+        song("b", "ABCDEF", ""),
+        song("a2", "hash-a", "/music/a.mp3"),
+        song("c", ""),
+        song("", "h4"),
+        song("d"),
+        song("a"),
+    };
+    const QList<SongInfoPtr> doomed = {
+        song("x", "nope", "/music/a.mp3"), song("y", "abcdef", "/other"), song("x2", "zzz", "/music/a.mp3"),
+        song("", "qq", "/none"),           song("d", "none2", "/none2"),  song("a3", "HASH-A", "/zz"),
+        song("c"),                         nullptr,                       song("a", "", ""),
+    };
+    using Key = AppSongList::Key;
+    const QList<QList<Key>> keyLists = {{Key::URL, Key::Hash, Key::FileName}, {Key::URL, Key::Hash}};
+    for (const auto& keys : keyLists) {
+        SCOPED_TRACE(keys.size());
+        auto each = normalQueue(entries, 0);
+        for (const auto& s : doomed) {
+            if (!s)
+                continue;
+            qint32 k = s->songURL().isEmpty() ? -1 : each->songInfoIndexForURL(s->songURL());
+            if (k < 0)
+                k = each->songInfoIndexForHash(s->strFileHash());
+            if (k < 0 && keys.contains(Key::FileName))
+                k = each->songInfoIndexForSongName(s->fileName());
+            each->deleteSongAtIndex(k);
+        }
+        auto together = normalQueue(entries, 0);
+        together->deleteFirstFound(doomed, keys);
+        EXPECT_EQ(names(together->songs()), names(each->songs()));
+        EXPECT_EQ(together->songs(), each->songs());
+    }
+}
+
 TEST_F(Queues, StationRegistryFindsTheFirstListOfAName)
 {
     const auto reg = CasualSongListArray::casualSongListArray();
