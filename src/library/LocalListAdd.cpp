@@ -1,5 +1,6 @@
 #include "library/LocalListAdd.h"
 
+#include "library/DataPersistenceFactory.h"
 #include "library/LibraryLog.h"
 #include "library/ManageAllMusic.h"
 #include "library/ManageMusicPlayList.h"
@@ -48,6 +49,27 @@ LocalListAdd::Outcome LocalListAdd::add(const SongInfo& song, const QString& lis
         qCWarning(lcLibrary) << "could not record the online song" << song.fileName();
     }
     return outcome;
+}
+
+QList<LocalListAdd::Outcome> LocalListAdd::addAll(const QList<SongInfoPtr>& songs, const QString& listName)
+{
+    QList<SongInfoPtr> present;
+    for (const SongInfoPtr& song : songs)
+        if (song)
+            present.append(song);
+    QList<Outcome> outcomes(present.size());
+    const QList<bool> kept = DataPersistenceFactory::dataPersistence()->runEachInOneTransaction(
+        int(present.size()), [&](int i) {
+            outcomes[i] = add(*present.at(i), listName);
+            return !outcomes[i].failed;
+        });
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        if (!kept.at(i) && !outcomes[i].failed) {
+            outcomes[i] = Outcome();
+            outcomes[i].failed = true;
+        }
+    }
+    return outcomes;
 }
 
 QString LocalListAdd::withFailures(int added, int failed)
