@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Puts one song into a local play list the way every add-to-list action does: the list key is
 // the song's hash when it is online, else its path; a song with a hash also counts as present
 // when the list holds the hash. An online song gets an all-music row (origin "online
@@ -34,4 +36,9 @@ public:
     // The result tip of a batch some of whose songs were not kept: how many were added, if any,
     // then how many failed.
     static QString withFailures(int added, int failed);
+
+private:
+    // add, asking whether the list holds a key through inList.
+    static Outcome addChecked(const SongInfo& song, const QString& listName,
+                              const std::function<bool(const QString&)>& inList);
 };

@@ -147,16 +147,20 @@ TEST_F(Worker, SongsAddedToALocalListAreCommittedTogether)
     DataPersistenceFactory::reset();
     DataPersistenceFactory::dataPersistence()->initDataPersistence(); // through the counting disk
     ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("本地")));
+    auto* worker = HDaddMusicData::getHDaddMusicDataInstance();
     QList<SongInfoPtr> songs;
     for (int n = 1; n <= 30; ++n)
         songs << onlineSong(QStringLiteral("s%1").arg(n), n);
+    ASSERT_EQ(worker->addMoreMusicsToLocalList({songs.first()}, QStringLiteral("本地")), 1);
+    songs << onlineSong(QStringLiteral("s30"), 30); // twice in one batch
     const int before = disk.syncs();
 
-    EXPECT_EQ(HDaddMusicData::getHDaddMusicDataInstance()->addMoreMusicsToLocalList(songs, QStringLiteral("本地")), 30);
+    // The song the list held and the second of the twice-given one are there already.
+    EXPECT_EQ(worker->addMoreMusicsToLocalList(songs, QStringLiteral("本地")), 29);
 
     EXPECT_LE(disk.syncs() - before, 3) << "a commit for each song";
     EXPECT_EQ(localSongs(QStringLiteral("本地")).size(), 30);
     finish();
-    EXPECT_EQ(shownTip(), "添加30首歌曲");
+    EXPECT_EQ(shownTip(), "添加29首歌曲");
     DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
 }
