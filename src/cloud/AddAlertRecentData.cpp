@@ -356,10 +356,8 @@ int AddAlertRecentData::doAddMoreMusicsToLocalList(const QList<std::shared_ptr<S
     int count = 0;
     if (!list.isNull()) {
         int failed = 0;
-        for (auto it = songs.crbegin(); it != songs.crend(); ++it) {
-            if (!*it)
-                continue;
-            const LocalListAdd::Outcome outcome = LocalListAdd::add(**it, list);
+        const QList<std::shared_ptr<SongInfo>> lastFirst(songs.crbegin(), songs.crend());
+        for (const LocalListAdd::Outcome& outcome : LocalListAdd::addAll(lastFirst, list)) {
             count += outcome.counts();
             failed += outcome.failed;
         }
@@ -467,8 +465,8 @@ void AddAlertRecentData::doAddMoreMusicsToRecent(const QList<std::shared_ptr<Son
     QString result;
     if (target->startsWith(kLocalPrefix)) {
         int count = 0;
-        for (const auto& song : songs)
-            if (song && LocalListAdd::add(*song, list).addedToList)
+        for (const LocalListAdd::Outcome& outcome : LocalListAdd::addAll(songs, list))
+            if (outcome.addedToList)
                 ++count;
         result = QStringLiteral("收藏了%1首歌曲").arg(count);
     } else {

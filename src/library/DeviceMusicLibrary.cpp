@@ -30,15 +30,16 @@ const QString kAssetPrefix = QStringLiteral("ipod-library://item");
 // The readable files of the folder and its subfolders, hidden ones too (a song saved as "..mp3"
 // is the user's as much as any other), but not those of hidden folders (a trash, a player's
 // cache). The walk reads the names' bytes: Qt's own leaves out, without a word, a name that is
-// not UTF-8, which no text can stand for and so could be neither read nor played.
-QStringList filesOf(const QString& folder)
+// not UTF-8, which no text can stand for and so could be neither read nor played. A stop ends
+// the walk of a large folder too.
+QStringList filesOf(const QString& folder, const std::stop_token& stop)
 {
     namespace fs = std::filesystem;
     QStringList files;
     std::error_code error;
     fs::recursive_directory_iterator it(QFile::encodeName(folder).toStdString(),
                                         fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (; !error && it != fs::recursive_directory_iterator() && !stop.stop_requested(); it.increment(error)) {
         const fs::directory_entry& entry = *it;
         std::error_code kind;
         if (entry.is_directory(kind)) {
@@ -150,7 +151,7 @@ QString DeviceMusicLibrary::fileForAssetURL(const QString& url) const
 
 QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery(std::stop_token stop) const
 {
-    QStringList files = filesOf(musicFolder());
+    QStringList files = filesOf(musicFolder(), stop);
     std::sort(files.begin(), files.end());
 
     QList<Item> items;

@@ -52,6 +52,9 @@ public:
     void stopImports();
     // Imports may start again: the application's start, after an earlier end in this process.
     void openImports();
+    // Stopped by stopImports(): a read of the music folder for other ends (a count of its songs)
+    // stops with it.
+    std::stop_token importStop() const;
 
     // Replaces the device rows with those of the songs in one transaction, stopping early on a
     // cancel or a stop; the rows inserted before it are kept.
@@ -66,7 +69,6 @@ private:
     HDLocalSyncMgr() = default;
     void musicsToDBThreadProc();
     static void postEnd();
-    std::stop_token importStop() const;
     // An import stopped before its songs were written ends here, back to idle.
     void endStoppedImport();
 

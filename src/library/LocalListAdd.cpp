@@ -1,5 +1,6 @@
 #include "library/LocalListAdd.h"
 
+#include "library/DataPersistenceFactory.h"
 #include "library/LibraryLog.h"
 #include "library/ManageAllMusic.h"
 #include "library/ManageMusicPlayList.h"
@@ -14,11 +15,18 @@ bool LocalListAdd::hasHash(const SongInfo& song) { return song.isOnline() || !so
 
 LocalListAdd::Outcome LocalListAdd::add(const SongInfo& song, const QString& listName)
 {
+    return addChecked(song, listName,
+                      [&listName](const QString& key) { return ManageMusicPlayList::MusicIdIsInPlaylist(key, listName); });
+}
+
+LocalListAdd::Outcome LocalListAdd::addChecked(const SongInfo& song, const QString& listName,
+                                               const std::function<bool(const QString&)>& inList)
+{
     Outcome outcome;
     const QString key = listKey(song);
-    if (ManageMusicPlayList::MusicIdIsInPlaylist(key, listName)) {
+    if (inList(key)) {
         outcome.alreadyInList = true;
-    } else if (!(hasHash(song) && ManageMusicPlayList::MusicIdIsInPlaylist(song.strFileHash(), listName))) {
+    } else if (!(hasHash(song) && inList(song.strFileHash()))) {
         outcome.addedToList = ManageMusicPlayList::AddMusic(key, listName, kOwnList);
         if (!outcome.addedToList) {
             outcome.failed = true;
@@ -48,6 +56,36 @@ LocalListAdd::Outcome LocalListAdd::add(const SongInfo& song, const QString& lis
         qCWarning(lcLibrary) << "could not record the online song" << song.fileName();
     }
     return outcome;
+}
+
+QList<LocalListAdd::Outcome> LocalListAdd::addAll(const QList<SongInfoPtr>& songs, const QString& listName)
+{
+    QList<SongInfoPtr> present;
+    for (const SongInfoPtr& song : songs)
+        if (song)
+            present.append(song);
+    QList<Outcome> outcomes(present.size());
+    // The list's paths are read once and kept as the songs go in (no other statement runs inside
+    // the transaction): a question for each song scanned the whole list, ten thousand songs some
+    // fifty million rows.
+    QSet<QString> held;
+    const auto inList = [&held](const QString& key) { return !key.isNull() && held.contains(key); };
+    const QList<bool> kept = DataPersistenceFactory::dataPersistence()->runStepsInTransaction(
+        int(present.size()), [&](int i) {
+            if (i == 0)
+                held = ManageMusicPlayList::musicPathsOfList(listName);
+            outcomes[i] = addChecked(*present.at(i), listName, inList);
+            if (outcomes[i].addedToList)
+                held.insert(listKey(*present.at(i)));
+            return !outcomes[i].failed;
+        });
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        if (!kept.at(i) && !outcomes[i].failed) {
+            outcomes[i] = Outcome();
+            outcomes[i].failed = true;
+        }
+    }
+    return outcomes;
 }
 
 QString LocalListAdd::withFailures(int added, int failed)

@@ -60,6 +60,15 @@ bool ManageMusicPlayList::MusicIdIsInPlaylist(const QString& path, const QString
     return rs && rs->next();
 }
 
+QSet<QString> ManageMusicPlayList::musicPathsOfList(const QString& listName)
+{
+    QSet<QString> paths;
+    auto rs = database()->executeQuery(QStringLiteral("select musicpath from playlist where listname = ?"), {listName});
+    while (rs && rs->next())
+        paths.insert(rs->queryStringValue(QStringLiteral("musicpath")));
+    return paths;
+}
+
 bool ManageMusicPlayList::deleteMusicBymusicPath(const QString& path)
 {
     return database()->executeUpdate(QStringLiteral("DELETE FROM playlist where musicpath = ?"), {path});

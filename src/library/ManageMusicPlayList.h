@@ -2,6 +2,7 @@
 
 #include "library/ManageAllMusic.h"
 
+#include <QSet>
 #include <QStringList>
 
 // Gateway of the play-list table "playlist": one row per song entry of a list plus one list row
@@ -23,6 +24,8 @@ public:
     // Removes the entries whose path is the path or the hash (the path alone without a hash).
     static bool DeleteMusic(const QString& path, const QString& fileHash, const QString& listName);
     static bool MusicIdIsInPlaylist(const QString& path, const QString& listName);
+    // The paths the list holds (the texts MusicIdIsInPlaylist finds).
+    static QSet<QString> musicPathsOfList(const QString& listName);
     static bool deleteMusicBymusicPath(const QString& path);
     static int findMusicListInfoCountByListName(const QString& name);
     static int findMusicListOfflineSateByName(const QString& name);

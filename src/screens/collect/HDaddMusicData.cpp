@@ -82,10 +82,8 @@ int HDaddMusicData::addMoreMusicsToLocalList(const QList<SongInfoPtr>& songs, co
     const bool playView = g_isPlayView;
     int count = 0;
     int failed = 0;
-    for (auto it = songs.crbegin(); it != songs.crend(); ++it) {
-        if (!*it)
-            continue;
-        const LocalListAdd::Outcome outcome = LocalListAdd::add(**it, listName);
+    const QList<SongInfoPtr> lastFirst(songs.crbegin(), songs.crend());
+    for (const LocalListAdd::Outcome& outcome : LocalListAdd::addAll(lastFirst, listName)) {
         // A song the library could not keep is never announced as added or present.
         if (playView && outcome.failed) {
             showTipsForPlayView(LocalListAdd::kNotKept);

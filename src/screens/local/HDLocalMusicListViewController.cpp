@@ -17,6 +17,7 @@
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayFlags.h"
 #include "screens/collect/HDaddMusicData.h"
+#include "screens/local/LocalScreensLog.h"
 #include "screens/local/LocalSongDeletion.h"
 #include "settings/OperationQueue.h"
 
@@ -219,6 +220,19 @@ int HDLocalMusicListViewController::knownDeviceSongs()
     return int(lists->musicList().size());
 }
 
+// The application's end waits for the operation pool, and a count reads every file's tags: it
+// stops with the imports, and a count cut short answers nothing.
+std::optional<int> HDLocalMusicListViewController::musicFolderSongs()
+{
+    const std::stop_token stop = HDLocalSyncMgr::localSyncMgr()->importStop();
+    const int count = DeviceMusicLibrary::defaultMediaLibrary()->songCount(stop);
+    if (stop.stop_requested()) {
+        qCInfo(lcLocalScreens) << "the count of the music folder's songs stopped: the application is ending";
+        return std::nullopt;
+    }
+    return count;
+}
+
 void HDLocalMusicListViewController::synIpodInBack()
 {
     if (g_isStart)
@@ -226,7 +240,8 @@ void HDLocalMusicListViewController::synIpodInBack()
     // Counting the music folder reads every file's tags: off the main thread.
     QPointer<HDLocalMusicListViewController> self(this);
     OperationQueue::dispatchGlobal([self] {
-        if (knownDeviceSongs() == DeviceMusicLibrary::defaultMediaLibrary()->songCount())
+        const std::optional<int> count = musicFolderSongs();
+        if (!count || knownDeviceSongs() == *count)
             return;
         bool start = false;
         platform::performOnMain(
@@ -278,7 +293,10 @@ void HDLocalMusicListViewController::importWritten()
     g_isStart = false;
     QPointer<HDLocalMusicListViewController> self(this);
     OperationQueue::dispatchGlobal([self] {
-        if (knownDeviceSongs() != DeviceMusicLibrary::defaultMediaLibrary()->songCount()) {
+        const std::optional<int> count = musicFolderSongs();
+        if (!count)
+            return;
+        if (knownDeviceSongs() != *count) {
             if (!g_isStart.exchange(true))
                 HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
             return;

@@ -6,6 +6,7 @@
 #include "screens/local/LocalSongListPage.h"
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 class HDdelectAlertView;
@@ -70,6 +71,8 @@ private:
     void delectPlayListItem(const QString& message);
     void hideDelectAlert();
     void synIpodInBack();
+    // The songs of the music folder, none when the imports were stopped meanwhile.
+    static std::optional<int> musicFolderSongs();
     void importWritten();
     void importEnded();
     static int knownDeviceSongs();

@@ -6,6 +6,7 @@
 #include "commonview/PageHeadManagerView.h"
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
+#include "library/DataPersistenceFactory.h"
 #include "library/ManageAllMusic.h"
 #include "library/ManageMusicPlayList.h"
 #include "platform/Clock.h"
@@ -30,15 +31,18 @@ QRectF listFrame()
     return QRectF(0, 111, s.width() - 195, s.height() - 226);
 }
 
-// True when the library kept every song.
+// True when the library kept every song. The rows are committed together: a commit for each
+// waited for the disk once a song, and the application's end waits for this work.
 bool addSongs(const QList<SongInfoPtr>& songs, const QString& list)
 {
     if (list.isNull())
         return true;
+    const QList<bool> added = DataPersistenceFactory::dataPersistence()->runStepsInTransaction(
+        int(songs.size()), [&](int i) { return ManageMusicPlayList::AddMusic(songs.at(i)->songURL(), list, 1); });
     bool kept = true;
-    for (const auto& song : songs) {
-        if (!ManageMusicPlayList::AddMusic(song->songURL(), list, 1)) {
-            qCWarning(lcLocalScreens) << "the list" << list << "did not keep" << song->songURL();
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        if (!added.at(i)) {
+            qCWarning(lcLocalScreens) << "the list" << list << "did not keep" << songs.at(i)->songURL();
             kept = false;
         }
     }

@@ -1,6 +1,7 @@
 #include "CollectFixture.h"
 
 #include "lyrics/LyricFlags.h"
+#include "support/CountedSyncs.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
@@ -136,4 +137,30 @@ TEST_F(Worker, FromTheNowPlayingScreenASongOfAnotherListIsAddedNotCalledPresent)
     }
     g_isPlayView = false;
     EXPECT_EQ(localSongs(QStringLiteral("乙")).size(), 1);
+}
+
+// The application's end waits for the worker's adding, and a commit waits for the disk: ten
+// thousand songs added with a commit for each (and two questions) held the end for half a minute.
+TEST_F(Worker, SongsAddedToALocalListAreCommittedTogether)
+{
+    const CountedSyncs disk;
+    DataPersistenceFactory::reset();
+    DataPersistenceFactory::dataPersistence()->initDataPersistence(); // through the counting disk
+    ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("本地")));
+    auto* worker = HDaddMusicData::getHDaddMusicDataInstance();
+    QList<SongInfoPtr> songs;
+    for (int n = 1; n <= 30; ++n)
+        songs << onlineSong(QStringLiteral("s%1").arg(n), n);
+    ASSERT_EQ(worker->addMoreMusicsToLocalList({songs.first()}, QStringLiteral("本地")), 1);
+    songs << onlineSong(QStringLiteral("s30"), 30); // twice in one batch
+    const int before = disk.syncs();
+
+    // The song the list held and the second of the twice-given one are there already.
+    EXPECT_EQ(worker->addMoreMusicsToLocalList(songs, QStringLiteral("本地")), 29);
+
+    EXPECT_LE(disk.syncs() - before, 3) << "a commit for each song";
+    EXPECT_EQ(localSongs(QStringLiteral("本地")).size(), 30);
+    finish();
+    EXPECT_EQ(shownTip(), "添加29首歌曲");
+    DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
 }

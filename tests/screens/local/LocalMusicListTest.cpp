@@ -14,6 +14,7 @@
 #include "screens/shell/AppDelegate.h"
 #include "ui/Button.h"
 #include "support/CountedSyncs.h"
+#include "support/LogCapture.h"
 #include "support/OffMain.h"
 #include "ui/TableView.h"
 
@@ -336,6 +337,42 @@ TEST_F(LocalMusicList, DeletionNeverLeavesTheSongFoldersNorRemovesAFolder)
     EXPECT_TRUE(QFileInfo(documents + QStringLiteral("/mxmusic")).isDir());
 }
 
+// The application's end waits for a deletion under way, and a commit waits for the disk: ten
+// thousand songs deleted with a commit for each row of each list held the end for tens of seconds.
+TEST_F(LocalMusicList, ADeletionCommitsTheRowsOfEachListTogether)
+{
+    const CountedSyncs disk;
+    restart(); // the database opened through the counting disk
+    constexpr int kSongs = 30;
+    addSongFiles(kSongs);
+    const QString kept = addSongFile(QStringLiteral("Kept"), 10);
+    Page* page = open();
+    QList<SongInfoPtr> doomed;
+    for (const SongInfoPtr& song : page->tableSongs()) {
+        MyFavorPlayList::myFavorPlayList()->addFavorItem(song);
+        RecentPlayList::recentPlayList()->addRecentPlayItem(song, 1);
+        if (song->songURL() != kept)
+            doomed << song;
+    }
+    ASSERT_EQ(doomed.size(), kSongs);
+    const int before = disk.syncs();
+
+    LocalSongDeletion::run(doomed, LocalSongDeletion::Origin::LocalMusicList, {});
+
+    EXPECT_LE(disk.syncs() - before, 9) << "a commit for each row";
+    EXPECT_EQ(db->count(QStringLiteral("SELECT count(*) FROM allmusic")), 1);
+    EXPECT_TRUE(ManageAllMusic::isLocalMusicExistByPath(kept));
+    for (const auto& list : {std::static_pointer_cast<StoredSongList>(MyFavorPlayList::myFavorPlayList()),
+                             std::static_pointer_cast<StoredSongList>(RecentPlayList::recentPlayList())}) {
+        EXPECT_EQ(list->songCount(), 1);
+        EXPECT_EQ(list->indexForSongURL(kept), 0);
+    }
+    for (const char* table : {"MyFavor", "RecentPlayListTableV3"})
+        EXPECT_EQ(db->count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table;
+    settleWork();
+    DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
+}
+
 TEST_F(LocalMusicList, TappingThePlayingRowPausesAndResumes)
 {
     addSongFile(QStringLiteral("A"));
@@ -514,6 +551,38 @@ TEST_F(LocalMusicList, TheSyncButtonReadsTheMusicFolderOffTheMainThread)
     EXPECT_EQ(addWorkerTip(), QStringLiteral("iPod同步中，请稍候..."));
     ASSERT_TRUE(processEventsUntil([&] { return rowTitles(page->table()).contains(QStringLiteral("New")); }));
     EXPECT_FALSE(readOnMain) << "the music folder was read on the main thread";
+}
+
+// The page's counts of the music folder run on the operation pool, which the application's end
+// waits for, and read every file's tags: once the imports are stopped a count reads no file.
+TEST_F(LocalMusicList, TheApplicationsEndStopsTheCountsOfTheMusicFolder)
+{
+    const struct {
+        const char* check;
+        bool afterAnImport;
+    } cases[] = {{"the page's first check", false}, {"the check after an import", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        open();
+        if (c.afterAnImport) {
+            advance(Page::kImportCheckDelayMs);
+            ASSERT_TRUE(settleWork());
+        }
+        for (int i = 0; i < 20; ++i)
+            QFile(music + QStringLiteral("/empty%1.mp3").arg(i)).open(QIODevice::WriteOnly);
+        HDLocalSyncMgr::localSyncMgr()->stopImports();
+        const LogCapture log("default");
+        if (c.afterAnImport)
+            platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_music_synch_data_already_to_db"));
+        else
+            advance(Page::kImportCheckDelayMs);
+        ASSERT_TRUE(settleWork());
+        EXPECT_EQ(log.linesWith({QStringLiteral("holds no audio")}), QStringList()) << "files read after the stop";
+        EXPECT_FALSE(g_isStart);
+        HDLocalSyncMgr::localSyncMgr()->openImports();
+        for (int i = 0; i < 20; ++i)
+            QFile::remove(music + QStringLiteral("/empty%1.mp3").arg(i));
+    }
 }
 
 // The list's check after an import counts the library off the main thread; finding the counts

@@ -143,6 +143,13 @@ protected:
         return path;
     }
 
+    // count song files "S00", "S01" … added a minute and more ago.
+    void addSongFiles(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            addSongFile(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), 60 + i);
+    }
+
     // Tagged songs in the music folder, imported as at start-up.
     void addMusicFolderSongs(const QList<QPair<QString, QString>>& titleAndArtist)
     {

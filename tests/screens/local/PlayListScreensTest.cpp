@@ -17,6 +17,7 @@
 #include "screens/local/LocalTips.h"
 #include "screens/local/PlayListTextFiledView.h"
 #include "ui/Button.h"
+#include "support/CountedSyncs.h"
 #include "support/FileSizeLimit.h"
 #include "support/SkinVariant.h"
 #include "ui/Font.h"
@@ -306,6 +307,31 @@ TEST_F(PlayLists, AddSongsThroughTheAddSongsPageThenRemoveOne)
     EXPECT_EQ(addWorkerTip(), HDMyLocalPlayListViewController::kRemovingTip);
     ASSERT_TRUE(processEventsUntil([&] { return addWorkerTip() == HDMyLocalPlayListViewController::kRemovedTip; }));
     EXPECT_EQ(rowTitles(list->table()), QStringList({QStringLiteral("One")}));
+}
+
+// The application's end waits for the adding under way, and a commit waits for the disk: a commit
+// for each song made ten thousand waits of it.
+TEST_F(PlayLists, SongsAddedToAListAreCommittedTogether)
+{
+    const CountedSyncs disk;
+    restart(); // the database opened through the counting disk
+    constexpr int kSongs = 30;
+    addSongFiles(kSongs);
+    auto* add = show<HDlocalEditListViewController>(QStringLiteral("L"));
+    advance(HDlocalEditListViewController::kBuildDelayMs);
+    ASSERT_NE(add->hdSimpleTableView(), nullptr);
+    add->hdSimpleTableView()->setSelectCellInfos(add->hdSimpleTableView()->cellInfos());
+    const int before = disk.syncs();
+
+    add->PageHeadViewTypeButtonTouhcUpInside(add->pv_normal(), nullptr, 8);
+    ASSERT_TRUE(processEventsUntil([&] { return addWorkerTip() == HDlocalEditListViewController::kAddedTip; }));
+
+    EXPECT_LE(disk.syncs() - before, 3) << "a commit for each song";
+    EXPECT_EQ(ManageMusicPlayList::findMusicListInfoCountByListName(QStringLiteral("L")), kSongs);
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() > 0; }));
+    advance(HDlocalEditListViewController::kCloseDelayMs);
+    ASSERT_TRUE(processEventsUntil([&] { return pops == 1; }));
+    DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
 }
 
 // The add-songs page badges songs of 300 kbit/s and more with the current skin's own HQ badge.
