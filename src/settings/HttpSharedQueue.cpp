@@ -478,9 +478,10 @@ void HttpSharedQueue::run()
         if (stop) {
             for (auto& request : incoming)
                 completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
-            for (auto& held : m_heldBack)
+            for (auto& held : m_heldBack) {
+                waitingPictures -= held.request->carriesPicture() ? 1 : 0;
                 completeRequest(*held.request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
-            waitingPictures -= int(m_heldBack.size());
+            }
             m_heldBack.clear();
             loop.failAll(QStringLiteral("client shut down"));
             return;

@@ -990,6 +990,7 @@ TEST_F(HttpClient, ThousandsOfRequestsWaitForAFewTransfersAndEndAtOnceAtShutdown
         ASSERT_TRUE(request->isFinished());
         ASSERT_EQ(request->errorText(), QStringLiteral("client shut down"));
     }
+    EXPECT_EQ(HttpSharedQueue::picturesWaiting(), 0);
     requests.clear();
     EXPECT_TRUE(settleWork());
 }
