@@ -175,7 +175,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-CURL* makeEasy(Transfer& t)
+CURL* makeEasy(Transfer& t, qint64 queuedMs)
 {
     const HttpRequest& r = *t.request;
     CURL* easy = curl_easy_init();
@@ -209,7 +209,7 @@ CURL* makeEasy(Transfer& t)
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
     t.start = nowMs();
     if (r.wholeExchangeSeconds() > 0)
-        t.end = t.start + r.wholeExchangeSeconds() * 1000LL;
+        t.end = (queuedMs > 0 ? queuedMs : t.start) + r.wholeExchangeSeconds() * 1000LL;
     renewDeadline(t);
     return easy;
 }
@@ -236,7 +236,9 @@ struct HttpSharedQueue::Loop {
                }));
     }
 
-    void add(std::shared_ptr<HttpRequest> request, CURLSH* connections = nullptr)
+    // queuedMs: when the request was handed over, from which the end of its whole exchange
+    // counts (0: now).
+    void add(std::shared_ptr<HttpRequest> request, CURLSH* connections = nullptr, qint64 queuedMs = 0)
     {
         if (request->isCancelled()) {
             completeRequest(*request, {true, QStringLiteral("cancelled"), 0, {}, {}}, false);
@@ -244,7 +246,7 @@ struct HttpSharedQueue::Loop {
         }
         auto t = std::make_unique<Transfer>();
         t->request = std::move(request);
-        CURL* easy = makeEasy(*t);
+        CURL* easy = makeEasy(*t, queuedMs);
         if (!easy) {
             completeRequest(*t->request, {true, QStringLiteral("no transfer handle"), 0, {}, {}});
             return;
@@ -476,60 +478,80 @@ void HttpSharedQueue::run()
         if (stop) {
             for (auto& request : incoming)
                 completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
-            for (auto& held : m_heldBack)
+            for (auto& held : m_heldBack) {
+                waitingPictures -= held.request->carriesPicture() ? 1 : 0;
                 completeRequest(*held.request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
-            waitingPictures -= int(m_heldBack.size());
+            }
             m_heldBack.clear();
             loop.failAll(QStringLiteral("client shut down"));
             return;
         }
+        const qint64 now = nowMs();
         for (auto& request : incoming) {
-            if (request->carriesPicture()) {
-                m_heldBack.push_back({std::move(request), nowMs()});
-                ++waitingPictures;
-            } else {
-                loop.add(std::move(request));
-            }
+            waitingPictures += request->carriesPicture() ? 1 : 0;
+            m_heldBack.push_back({std::move(request), now});
         }
-        startPictures();
+        startWaiting();
         loop.advance();
+        startWaiting();
         // A picture held back starts once a reply is let go, which no transfer tells.
         loop.wait(m_heldBack.empty() ? 60000 : kPollMs);
     }
 }
 
-void HttpSharedQueue::startPictures()
+void HttpSharedQueue::startWaiting()
 {
-    // A request cancelled while held back ends at once; one that has waited its time-out since
-    // it was queued or since the gate last moved, whichever is later, fails.
+    // A request cancelled while it waits ends at once; one that has waited its time-out since it
+    // was queued or since the gate last moved, whichever is later, fails, as does one past the
+    // end of its whole exchange, which counts from its queueing.
     const qint64 now = nowMs();
+    // Called before the request moves on.
+    const auto leave = [this](std::deque<HeldBack>::iterator it) {
+        waitingPictures -= it->request->carriesPicture() ? 1 : 0;
+        return m_heldBack.erase(it);
+    };
     for (auto it = m_heldBack.begin(); it != m_heldBack.end();) {
         HttpRequest& request = *it->request;
-        const qint64 deadline = std::max(it->queuedMs, m_gateMovedMs) + request.timeOutSeconds() * 1000LL;
+        qint64 deadline = std::max(it->queuedMs, m_gateMovedMs) + request.timeOutSeconds() * 1000LL;
+        if (request.wholeExchangeSeconds() > 0)
+            deadline = std::min(deadline, it->queuedMs + request.wholeExchangeSeconds() * 1000LL);
         if (request.isCancelled()) {
-            m_loop->add(std::move(it->request));
+            std::shared_ptr<HttpRequest> cancelled = it->request;
+            it = leave(it);
+            m_loop->add(std::move(cancelled));
         } else if (deadline <= now) {
-            qCWarning(lcSettings, "HTTP %s %s failed: timed out waiting for a place among the pictures fetched",
+            qCWarning(lcSettings, "HTTP %s %s failed: timed out waiting for a place among the transfers",
                       qPrintable(request.requestMethod()), qPrintable(loggableUrl(request.url())));
-            completeRequest(request, {true, QStringLiteral("timed out"), 0, {}, {}});
+            std::shared_ptr<HttpRequest> late = it->request;
+            it = leave(it);
+            completeRequest(*late, {true, QStringLiteral("timed out"), 0, {}, {}});
         } else {
             ++it;
-            continue;
         }
-        it = m_heldBack.erase(it);
-        --waitingPictures;
     }
-    int onHand = m_loop->picturesOnHand();
-    for (; onHand < kMaxPicturesHeld && !m_heldBack.empty(); ++onHand) {
-        // The first asked for among those of the highest rank.
-        auto next = m_heldBack.begin();
-        for (auto it = next; it != m_heldBack.end(); ++it) {
-            if (pictureRank(*it->request) > pictureRank(*next->request))
-                next = it;
-        }
-        m_loop->add(std::move(next->request));
-        m_heldBack.erase(next);
-        --waitingPictures;
+    int pictures = m_loop->picturesOnHand();
+    while (int(m_loop->active.size()) < kMaxTransfers) {
+        const auto next = nextToStart(pictures < kMaxPicturesHeld);
+        if (next == m_heldBack.end())
+            return;
+        pictures += next->request->carriesPicture() ? 1 : 0;
+        const HeldBack starting = *next;
+        leave(next);
+        m_loop->add(starting.request, nullptr, starting.queuedMs);
         m_gateMovedMs = now;
     }
+}
+
+std::deque<HttpSharedQueue::HeldBack>::iterator HttpSharedQueue::nextToStart(bool pictureRoom)
+{
+    // Up to the first request that is no picture, in the order asked; before it, when a picture
+    // may start, the first asked for among the pictures of the highest rank.
+    auto picture = m_heldBack.end();
+    for (auto it = m_heldBack.begin(); it != m_heldBack.end(); ++it) {
+        if (!it->request->carriesPicture())
+            return picture != m_heldBack.end() ? picture : it;
+        if (pictureRoom && (picture == m_heldBack.end() || pictureRank(*it->request) > pictureRank(*picture->request)))
+            picture = it;
+    }
+    return picture;
 }

@@ -23,10 +23,18 @@ class HttpRequest;
 // as one whose transfer stood still that long: a slow link moves the gate slowly, not never.
 // A place that frees goes to a picture on screen before one off screen, then to one whose caller
 // waits for it before one asked for without waiting, then to the one asked for first.
+// Every request waits at the same gate while kMaxTransfers transfers run: curl is never handed
+// thousands at once (a socket and buffers each), and the shutdown ends the waiting ones at once
+// instead of working through them. Requests other than pictures start in the order asked.
 class HttpSharedQueue {
 public:
     // The pictures fetched or held at once: their replies weigh at most 4 MiB each.
     static constexpr int kMaxPicturesHeld = 4;
+    // The transfers run at once. The first screen asks for some twenty lists and pictures at
+    // once, and a caller waiting for its reply holds one of the global pool's 32 threads: so a
+    // bound of 64 keeps every road the application has as fast as before, far below the
+    // thousands a misbehaving reply could queue.
+    static constexpr int kMaxTransfers = 64;
 
     // Hands the request to the network thread, starting it on first use.
     static void enqueue(std::shared_ptr<HttpRequest> request);
@@ -59,21 +67,24 @@ private:
     HttpSharedQueue();
     void add(std::shared_ptr<HttpRequest> request);
     void run();
-    // Starts the pictures held back that there is room for (network thread).
-    void startPictures();
+    // Ends the waiting requests cancelled or past their time-out, then starts those there is
+    // room for (network thread).
+    void startWaiting();
 
     struct Loop;
     std::unique_ptr<Loop> m_loop;
     std::mutex m_mutex;
     std::deque<std::shared_ptr<HttpRequest>> m_incoming;
-    // Requests for pictures waiting for a place among those fetched or held, and when each was
-    // queued (network thread).
+    // Requests waiting for a place among the transfers (or, for pictures, among those fetched or
+    // held), in the order asked, and when each was queued (network thread).
     struct HeldBack {
         std::shared_ptr<HttpRequest> request;
         qint64 queuedMs = 0;
     };
     std::deque<HeldBack> m_heldBack;
-    // When a waiting picture last started (network thread): a waiting request's time-out runs
+    // The next waiting request that may start now, or the end of m_heldBack (network thread).
+    std::deque<HeldBack>::iterator nextToStart(bool pictureRoom);
+    // When a waiting request last started (network thread): a waiting request's time-out runs
     // from this or from its queueing, whichever came later.
     qint64 m_gateMovedMs = 0;
     bool m_stop = false;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -947,6 +948,50 @@ TEST_F(HttpClient, APictureHeldBackWaitsWhileTheGateMoves)
     EXPECT_EQ(service.requestCount("/picture"), 2 * most);
     held.clear();
     waiting.clear();
+    EXPECT_TRUE(settleWork());
+}
+
+// Thousands of requests against a service that never answers: curl is handed no more than
+// kMaxTransfers at once, the rest wait in order, one cancelled while it waits ends at once, and
+// the client's end ends every waiting request at once rather than working through them.
+TEST_F(HttpClient, ThousandsOfRequestsWaitForAFewTransfersAndEndAtOnceAtShutdown)
+{
+    platform::Clock::setInstance(std::make_shared<platform::ManualClock>()); // nothing times out
+    QTcpServer silent; // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const int most = HttpSharedQueue::kMaxTransfers;
+    std::vector<HttpRequest::Ptr> requests;
+    for (int i = 0; i < 3000; ++i) {
+        auto request = HttpRequest::create(QStringLiteral("http://127.0.0.1:%1/%2").arg(silent.serverPort()).arg(i));
+        request->setIsNeedCheckIP(false);
+        request->startAsynchronous();
+        requests.push_back(request);
+    }
+    std::vector<std::unique_ptr<QTcpSocket>> open;
+    const auto accept = [&] {
+        while (silent.hasPendingConnections())
+            open.emplace_back(silent.nextPendingConnection());
+        return int(open.size());
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return accept() >= most; }));
+    EXPECT_FALSE(processEventsUntil([&] { return accept() > most; }, 500));
+    EXPECT_EQ(accept(), most);
+
+    const HttpRequest::Ptr waiting = requests.back();
+    waiting->cancel();
+    EXPECT_TRUE(processEventsUntil([&] { return waiting->isFinished(); }));
+    EXPECT_EQ(waiting->errorText(), QStringLiteral("cancelled"));
+    EXPECT_EQ(accept(), most);
+
+    auto shutdown = std::async(std::launch::async, [] { HttpSharedQueue::shutdown(); });
+    ASSERT_EQ(shutdown.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    requests.pop_back();
+    for (const auto& request : requests) {
+        ASSERT_TRUE(request->isFinished());
+        ASSERT_EQ(request->errorText(), QStringLiteral("client shut down"));
+    }
+    EXPECT_EQ(HttpSharedQueue::picturesWaiting(), 0);
+    requests.clear();
     EXPECT_TRUE(settleWork());
 }
 
