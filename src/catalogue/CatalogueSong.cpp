@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueJson.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/NumberUtil.h"
 
 namespace {
 
@@ -16,10 +17,10 @@ void setTitle(CatalogueSong& s, const QString& name, const QString& netTitle)
 
 void setSizes(CatalogueSong& s, qint64 size, qint64 bitrate, qint64 m4aSize)
 {
-    s.fileSize = quint32(size);
+    s.fileSize = NumberUtil::byteSizeFromReply(size);
     s.mp3FileSize = s.fileSize;
     s.bitrate = quint16(bitrate);
-    s.m4aFileSize = quint32(m4aSize);
+    s.m4aFileSize = NumberUtil::byteSizeFromReply(m4aSize);
     if (s.m4aFileSize == 0)
         s.m4aFileSize = CatalogueSong::estimatedM4aSize(s.mp3FileSize, s.bitrate);
 }
@@ -37,7 +38,7 @@ CatalogueSong commonCatalogueFields(const QJsonObject& o)
     s.str_mvhash = J::text(o, "mvhash");
     s.storeType = 1;
     s.superMp3Hash = J::text(o, "320hash");
-    s.superMp3Size = quint32(J::intValue(o, "320size"));
+    s.superMp3Size = NumberUtil::byteSizeFromReply(J::intValue(o, "320size"));
     setSizes(s, J::intValue(o, "size"), J::intValue(o, "bitrate"), J::intValue(o, "m4asize"));
     return s;
 }

@@ -1,6 +1,7 @@
 #include "library/SongInfo.h"
 
 #include "foundation/NSStringMD5.h"
+#include "foundation/NumberUtil.h"
 #include "library/ManageAllMusic.h"
 #include "library/SongShareMgr.h"
 #include "library/SongURLServices.h"
@@ -395,21 +396,21 @@ SongInfoPtr SongInfo::songInfoWithDic_netResult1(const QVariantMap& d)
     s->setSongType(1);
     s->setStoreType(1);
     s->setSuperMp3Hash(text("320hash"));
-    s->setSuperMp3Size(quint32(number("320size")));
+    s->setSuperMp3Size(NumberUtil::byteSizeFromReply(number("320size")));
     s->setBitrate(quint16(number("bitrate")));
     s->setFileExt(text("extname"));
     s->setNetTitle(text("filename"));
     s->setFileName(NSStringMD5::removeBracket(text("filename")));
     s->setMusictitle(s->fileName());
     s->setStrFileHash(text("hash"));
-    s->setFileSize(quint32(number("size")));
+    s->setFileSize(NumberUtil::byteSizeFromReply(number("size")));
     s->setMp3FileSize(s->fileSize());
-    const quint32 m4a = quint32(number("m4asize"));
+    const quint32 m4a = NumberUtil::byteSizeFromReply(number("m4asize"));
     s->setM4aFileSize(m4a ? m4a : estimatedM4aSize(s->mp3FileSize(), s->bitrate()));
     s->setStr_mvhash(text("mvhash"));
     s->setOwnerCount(quint32(number("owner")));
     s->setDuration(double(number("timelength")));
     s->setSqHash(text("sqhash"));
-    s->setSqSize(quint32(number("sqsize")));
+    s->setSqSize(NumberUtil::byteSizeFromReply(number("sqsize")));
     return s;
 }

@@ -3,6 +3,7 @@
 #include "platform/Singleton.h"
 
 #include "catalogue/CatalogueJson.h"
+#include "foundation/NumberUtil.h"
 #include "foundation/OAURLEncodingAdditions.h"
 #include "library/BookMarkManager.h"
 #include "onlinelist/NetSearchListDataDelegate.h"
@@ -66,7 +67,7 @@ SongInfoPtr songFrom(const QJsonObject& o)
     auto song = std::make_shared<SongInfo>();
     song->setFileName(J::text(o, "filename"));
     song->setMusictitle(song->fileName());
-    song->setFileSize(quint32(J::intValue(o, "size")));
+    song->setFileSize(NumberUtil::byteSizeFromReply(J::intValue(o, "size")));
     song->setStrFileHash(J::text(o, "hash"));
     song->setOwnerCount(quint32(J::intValue(o, "ower")));
     song->setBitrate(quint16(J::intValue(o, "bitrate")));

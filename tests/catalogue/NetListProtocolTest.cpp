@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueSong.h"
 #include "catalogue/NetListProtocol.h"
+#include "library/SongInfo.h"
 
 #include <QJsonDocument>
 
@@ -28,6 +29,31 @@ TEST(NetListProtocolTest, BaseAddressesFromConfigurationOrDefaults)
     EXPECT_EQ(NetListProtocol::originBaseURL("songlist", "/x"), "http://origin/list.php");
     EXPECT_EQ(NetListProtocol::originBaseURL("musiclib", "/x"), "http://svc/x");
     EXPECT_EQ(NetListProtocol::userRightServerIps(), "a:1,b:2");
+}
+
+// A size no 32-bit count holds is no size, so the download dialog offers no such quality (a -1
+// cast as it came was offered as 4096.0M); every reader of a song's sizes takes it alike.
+TEST(NetListProtocolTest, SizesOutsideAThirtyTwoBitCountAreNone)
+{
+    struct Case {
+        qint64 given;
+        quint32 kept;
+    } cases[] = {{-1, 0}, {-4000000, 0}, {0, 0}, {9000000, 9000000}, {0xffffffffLL, 0xffffffffu}, {0x100000000LL, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const QJsonObject json{{"size", c.given}, {"m4asize", c.given}, {"320size", c.given}, {"bitrate", 0}};
+        const CatalogueSong listed = CatalogueSong::fromListObject(json);
+        EXPECT_EQ(listed.fileSize, c.kept);
+        EXPECT_EQ(listed.m4aFileSize, c.kept);
+        EXPECT_EQ(listed.superMp3Size, c.kept);
+        QVariantMap renewed = json.toVariantMap();
+        renewed.insert(QStringLiteral("sqsize"), c.given);
+        const SongInfoPtr song = SongInfo::songInfoWithDic_netResult1(renewed);
+        EXPECT_EQ(song->fileSize(), c.kept);
+        EXPECT_EQ(song->m4aFileSize(), c.kept);
+        EXPECT_EQ(song->superMp3Size(), c.kept);
+        EXPECT_EQ(song->sqSize(), c.kept);
+    }
 }
 
 TEST(NetListProtocolTest, SongObjectFields)
