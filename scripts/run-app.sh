@@ -36,12 +36,14 @@ esac
 # the longest of the script's checks, some three thousand files and folders, and the last thing
 # the window waits for: it starts first, and runs beside the service's start. It passes by the
 # fuzzers' seeds (a tenth of the checkout), which no build reads: only the fuzzers do, as they run.
-# What it finds, it writes beside the stamp.
+# It passes by every build folder too (build-asan, build-tsan, build-fuzz beside build/, as
+# .gitignore names them): what another build writes there is no change to this one, and the
+# fuzzers write their findings there while they run. What it finds, it writes beside the stamp.
 stamp=build/.run-app-built
 changes=build/.run-app-changes
 finder=""
 if [ -f "$stamp" ]; then
-  find . \( -path ./build -o -path ./.git -o -path ./fuzz/corpus \) -prune -o -newer "$stamp" -print -quit >"$changes" &
+  find . \( -path './build*' -o -path ./.git -o -path ./fuzz/corpus \) -prune -o -newer "$stamp" -print -quit >"$changes" &
   finder=$!
 fi
 

@@ -269,8 +269,13 @@ expect_build() { # what; expected
   got=$(builds)
   [ "$got" = "$2" ] || fail "run-app.sh $1: $got, not $2"
 }
+# The fuzzers' build folder stands beside this one from before (its making changes the checkout's
+# folder, which the look counts as a change).
+mkdir -p "$road/build-fuzz/corpus/tags"
 expect_build "on its first run" built
 expect_build "with nothing changed" "not built"
+echo "found" >"$road/build-fuzz/corpus/tags/input"
+expect_build "while a fuzzer writes into a build folder of its own" "not built"
 echo "int a2;" >>"$road/src/a/a.cpp"
 expect_build "after a source was edited" built
 expect_build "after the build of that edit" "not built"
