@@ -74,7 +74,9 @@ protected:
 
     void TearDown() override
     {
-        settleWork();
+        // Work that waits on the network (the region question, for one) would otherwise read
+        // and write the settings after this test's home has gone.
+        EXPECT_TRUE(endWork()) << "the test's work was still running when its home was to go";
         HDLocalSyncMgr::localSyncMgr()->waitForWriter();
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
         // The screens' tips made the add worker; its overlay lay on this test's window.

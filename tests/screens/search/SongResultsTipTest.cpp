@@ -12,6 +12,7 @@
 #include "settings/ServiceHost.h"
 #include "support/FakeService.h"
 #include "support/SettleWork.h"
+#include "platform/AppThreads.h"
 #include "support/TempHome.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
@@ -26,6 +27,9 @@ protected:
         page.reset();
         HDaddMusicData::resetInstance();
         settleWork();
+        // The singer's picture is read from the home's cache on a thread of its own, which a busy
+        // machine may run after the page went: it ends before the home does.
+        platform::AppThreads::joinAll();
         UiFixture::TearDown();
     }
 
