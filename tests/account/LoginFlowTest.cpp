@@ -177,6 +177,10 @@ TEST_F(LoginFlow, EveryFailureGivesItsTextAndLeavesTheLoggedInUserAsItWas)
         {"busy", FakeService::Reply::json(QByteArray::fromStdString(DemoAccounts::loginRefusal(104))), "服务繁忙"},
         {"undecodable", FakeService::Reply::text("<html>"), "服务繁忙"},
         {"server error", FakeService::Reply::text("", 500), httpthread::kServerError.arg(500)},
+        // A success that names no user would go on as user 0, its cloud lists synced for nobody.
+        {"status 1 without a user id", FakeService::Reply::json(R"({"status":1,"username":"demo"})"), "服务繁忙"},
+        {"user id 0", FakeService::Reply::json(R"({"status":1,"uid":"0","username":"demo"})"), "服务繁忙"},
+        {"user id of no number", FakeService::Reply::json(R"({"status":1,"uid":"x","username":"demo"})"), "服务繁忙"},
         // Saved and copied, but no login: last, since it changes the record.
         {"status 1 without a name", FakeService::Reply::json(R"({"status":1,"uid":"666"})"), "服务繁忙"},
     };
@@ -279,8 +283,8 @@ TEST_F(LoginFlow, AReplyWritesOnlyTheAccountsOwnFiles)
     ConfigProtocol::GetCDNConfigPath();
     const QStringList before = filesUnder(home.path());
     answerAlways(FakeService::Reply::json(
-        R"({"status":1,"uid":"../../../x","username":"../../evil/name","email":"/tmp/e","icon":"file:///etc/passwd",)"
-        R"("sign":"../s","nickname":"../n"})"));
+        R"({"status":1,"uid":"10001/../../../x","username":"../../evil/name","email":"/tmp/e",)"
+        R"("icon":"file:///etc/passwd","sign":"../s","nickname":"../n"})"));
     ASSERT_TRUE(logIn("demo", "demo123"));
     ASSERT_EQ(noticesNamed(LoginOutcome::kLoginSuccess).size(), 1);
     // The secrets are written on the secret store's own thread.
