@@ -1,9 +1,11 @@
 #include "account/AccountLogin.h"
+#include "account/AccountLog.h"
 
 #include "account/LoginFlags.h"
 #include "account/UserOpBLL.h"
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
+#include "cloud/CloudRecordReader.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
@@ -85,7 +87,16 @@ NetUserInfo AccountLogin::parseLoginReply(const QByteArray& inflated, bool autoL
         u.errorCode = json ? qint32(CatalogueJson::intValue(*json, "errorcode")) : 0;
         return u;
     }
-    return userInfoFromReply(*json, autoLogin);
+    NetUserInfo user = userInfoFromReply(*json, autoLogin);
+    // A success that names no user could only go on as user 0: the cloud lists would be synced
+    // for nobody's account and the next start would log in with no id. It fails as a refusal.
+    if (CloudRecordReader::userIDFromText(user.userID) == 0) {
+        qCWarning(lcAccount) << "login reply without a user id refused";
+        u.userID = QStringLiteral("nores");
+        u.errorCode = user.errorCode;
+        return u;
+    }
+    return user;
 }
 
 bool AccountLogin::isReadableReply(const QByteArray& inflated)

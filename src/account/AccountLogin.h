@@ -56,8 +56,9 @@ public:
     // The device code of the sign-token login: md5Decimal of the device id.
     static QString deviceCode();
 
-    // The inflated login reply as a record: "nores" as id when it does not decode or its status
-    // is not 1 (then with the reply's error code). Nothing is stored.
+    // The inflated login reply as a record: "nores" as id when it does not decode, its status is
+    // not 1, or it names no user by a number other than 0 (then with the reply's error code).
+    // Nothing is stored.
     static NetUserInfo parseLoginReply(const QByteArray& inflated, bool autoLogin);
     // Whether an inflated login reply decodes at all (a JSON object).
     static bool isReadableReply(const QByteArray& inflated);

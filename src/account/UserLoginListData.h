@@ -41,7 +41,8 @@ public:
 
     // The shell's automatic login at launch: when the settings say automatic login and save
     // password and a sign token or password is stored, logs in on a thread of its own (sign
-    // token first). False when nothing was started.
+    // token first). False when nothing was started. It asks the secret store what is stored, so
+    // the shell calls it off the main thread.
     static bool startAutoLoginAtLaunch();
 
     int loginType() const;

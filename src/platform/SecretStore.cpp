@@ -42,6 +42,10 @@ std::shared_ptr<SecretStore> SecretStore::instance()
     return holder();
 }
 
+void SecretStore::close() { SecretServiceStore::closeCalls(); }
+
+void SecretStore::open() { SecretServiceStore::openCalls(); }
+
 void SecretStore::setInstance(std::shared_ptr<SecretStore> store)
 {
     std::lock_guard lock(storeMutex());

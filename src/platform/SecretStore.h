@@ -25,6 +25,12 @@ public:
     static std::shared_ptr<SecretStore> instance();
     // Tests install their own store; nullptr chooses again on the next use.
     static void setInstance(std::shared_ptr<SecretStore> store);
+
+    // The application's end: calls waiting for the Secret Service end now, unanswered, and later
+    // ones fail at once until open(), so that no thread the end joins waits on a keyring that
+    // does not answer. A store kept in a file answers as before.
+    static void close();
+    static void open();
 };
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/FileSecretStore.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SecretQueue.h"
 #include "settings/HttpException.h"
 #include "settings/OperationQueue.h"
 #include "settings/ServiceFixture.h"
@@ -65,8 +66,10 @@ protected:
     }
     void TearDown() override
     {
-        // Replies still being handled (a head image on its way) finish before the home goes.
+        // Replies still being handled (a head image on its way) finish before the home goes, and
+        // so do the secrets they handed over.
         waitForReplies();
+        platform::SecretQueue::run([](platform::SecretStore&) {});
         platform::NotificationCenter::defaultCenter()->reset();
         UserLoginListData::reset();
         RegisterListData::reset();

@@ -6,6 +6,9 @@
 #include "cloud/CloudMusicMenguData.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/AppHome.h"
+#include "platform/AppThreads.h"
+#include "platform/ManualClock.h"
+#include "platform/SecretServiceStore.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceRoutes.h"
 #include "settings/httpthread.h"
@@ -14,6 +17,7 @@
 #include "statistic/UserActionStatistic.h"
 #include "support/LogCapture.h"
 #include "support/SettleWork.h"
+#include "support/SilentSecretService.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -36,9 +40,71 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A secret store that counts the calls it ended, answered or not.
+class KeyringCallCount : public platform::SecretStore {
+public:
+    explicit KeyringCallCount(std::shared_ptr<platform::SecretStore> store)
+        : m_store(std::move(store))
+    {
+    }
+    bool store(const QString& service, const QString& account, const QString& secret) override
+    {
+        return counted(m_store->store(service, account, secret));
+    }
+    QString lookup(const QString& service, const QString& account) override
+    {
+        return counted(m_store->lookup(service, account));
+    }
+    bool remove(const QString& service, const QString& account) override
+    {
+        return counted(m_store->remove(service, account));
+    }
+    int ended() const { return m_ended; }
+
+private:
+    template <typename T> T counted(T answer)
+    {
+        ++m_ended;
+        return answer;
+    }
+
+    std::shared_ptr<platform::SecretStore> m_store;
+    std::atomic<int> m_ended{0};
+};
+
 } // namespace
 
 using LoginFlow = AccountTest;
+
+// A keyring that never answers holds neither the login's reply nor the log-out (the window's
+// thread), and the quit ends the calls that wait for it.
+TEST_F(LoginFlow, AKeyringThatNeverAnswersHoldsNoLoginNorLogOutAndTheQuitEndsItsCalls)
+{
+    SilentSecretService& silent = SilentSecretService::instance();
+    ASSERT_TRUE(silent.ok());
+    const SilentSecretService::Use onTheSessionBus;
+    // The keyring's calls wait for the clock, which stays still.
+    platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
+    const auto keyring = std::make_shared<KeyringCallCount>(std::make_shared<platform::SecretServiceStore>());
+    platform::SecretStore::setInstance(keyring);
+    const std::shared_ptr<void> reopen(nullptr, [](void*) { platform::SecretStore::open(); });
+
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    EXPECT_TRUE(isLoginSucceed);
+    EXPECT_TRUE(processEventsUntil([&] { return silent.calls() > 0; })) << "the keyring was asked";
+    LoginOutcome::forgetSession();
+    EXPECT_FALSE(ConfigProtocol::getIsAutoLogin());
+    EXPECT_EQ(keyring->ended(), 0) << "the sign token's and password's stores and the removal wait";
+
+    // The next start's login reads what the keyring keeps, behind the calls still waiting.
+    ConfigProtocol::setIsAutoLogin(true);
+    std::future<bool> launch = std::async(std::launch::async, &UserLoginListData::startAutoLoginAtLaunch);
+    platform::SecretStore::close();
+    platform::AppThreads::joinAll();
+    ASSERT_TRUE(processEventsUntil([&] { return launch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(keyring->ended(), 5) << "two stores, a removal, two reads";
+    EXPECT_FALSE(launch.get()) << "nothing read, no login at launch";
+}
 
 // The daily count of logins.
 constexpr int kLoginCount = 101;
@@ -111,6 +177,10 @@ TEST_F(LoginFlow, EveryFailureGivesItsTextAndLeavesTheLoggedInUserAsItWas)
         {"busy", FakeService::Reply::json(QByteArray::fromStdString(DemoAccounts::loginRefusal(104))), "服务繁忙"},
         {"undecodable", FakeService::Reply::text("<html>"), "服务繁忙"},
         {"server error", FakeService::Reply::text("", 500), httpthread::kServerError.arg(500)},
+        // A success that names no user would go on as user 0, its cloud lists synced for nobody.
+        {"status 1 without a user id", FakeService::Reply::json(R"({"status":1,"username":"demo"})"), "服务繁忙"},
+        {"user id 0", FakeService::Reply::json(R"({"status":1,"uid":"0","username":"demo"})"), "服务繁忙"},
+        {"user id of no number", FakeService::Reply::json(R"({"status":1,"uid":"x","username":"demo"})"), "服务繁忙"},
         // Saved and copied, but no login: last, since it changes the record.
         {"status 1 without a name", FakeService::Reply::json(R"({"status":1,"uid":"666"})"), "服务繁忙"},
     };
@@ -213,10 +283,12 @@ TEST_F(LoginFlow, AReplyWritesOnlyTheAccountsOwnFiles)
     ConfigProtocol::GetCDNConfigPath();
     const QStringList before = filesUnder(home.path());
     answerAlways(FakeService::Reply::json(
-        R"({"status":1,"uid":"../../../x","username":"../../evil/name","email":"/tmp/e","icon":"file:///etc/passwd",)"
-        R"("sign":"../s","nickname":"../n"})"));
+        R"({"status":1,"uid":"10001/../../../x","username":"../../evil/name","email":"/tmp/e",)"
+        R"("icon":"file:///etc/passwd","sign":"../s","nickname":"../n"})"));
     ASSERT_TRUE(logIn("demo", "demo123"));
     ASSERT_EQ(noticesNamed(LoginOutcome::kLoginSuccess).size(), 1);
+    // The secrets are written on the secret store's own thread.
+    platform::SecretQueue::run([](platform::SecretStore&) {});
     QStringList added;
     for (const QString& f : filesUnder(home.path())) {
         if (!before.contains(f))

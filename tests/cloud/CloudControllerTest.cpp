@@ -469,3 +469,34 @@ TEST_F(CloudController, ASyncTakesNoMoreListsOrFilesThanItsReaderDoes)
     EXPECT_EQ(controller()->usedCount(), half);
     EXPECT_EQ(controller()->errReason(), "服务器错误:0");
 }
+
+// The service may keep a new list under another name than asked (it shortens or cleans names):
+// the lists show the name the reply gives, once, and the add worker is told that name.
+TEST_F(CloudController, ANewListShowsTheNameTheServiceGaveIt)
+{
+    sync("42");
+    script([this](const QByteArray& request) -> std::optional<FakeService::Reply> {
+        if (commandOf(request) != 100)
+            return std::nullopt;
+        CProtocolStream body;
+        head(body, 100, 42);
+        body.WriteUInt(0);
+        body.WriteUInt(1);
+        body.WriteChar(1);
+        body.WriteUInt(0);
+        body.WriteUInt(1);
+        body.WriteWordUnicodeString(QStringLiteral("Road trip"));
+        FakeService::Reply reply;
+        reply.body = cloud.answer(CloudListSync::CloudProtocolPack(body.GetData()));
+        reply.contentType = "application/octet-stream";
+        return reply;
+    });
+    controller()->addNetCloctionList(QStringLiteral("  Road trip  "));
+    settle();
+    EXPECT_EQ(names(controller()->CustomList()), QStringList{"Road trip"});
+    EXPECT_TRUE(controller()->ListInfoDict().contains("Road trip"));
+    EXPECT_FALSE(controller()->ListInfoDict().contains("  Road trip  "));
+    EXPECT_EQ(notices.count(CloudMusicMenguData::kListCreated), 1);
+    sync("42");
+    EXPECT_EQ(names(controller()->CustomList()), QStringList{"Road trip"});
+}

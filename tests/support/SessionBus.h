@@ -39,6 +39,7 @@ public:
         return QDBusConnection::connectToBus(m_address, name);
     }
     bool ok() const { return !m_address.isEmpty(); }
+    QString address() const { return m_address; }
     qint64 daemonPid() const { return m_daemon.processId(); }
 
 private:

@@ -1,10 +1,14 @@
 #include "screens/account/HDuserLoginView.h"
 
+#include "account/AccountSecrets.h"
 #include "account/LoginOutcome.h"
 #include "account/UserLoginListData.h"
 #include "screens/account/HDuserLoginViewDelegate.h"
+#include "platform/MainThread.h"
 #include "settings/ConfigProtocol.h"
 #include "ui/TextField.h"
+
+#include <QPointer>
 
 HDuserLoginView::HDuserLoginView(const QRectF& frame)
     : AccountFormPanel(frame)
@@ -16,10 +20,23 @@ HDuserLoginView::HDuserLoginView(const QRectF& frame)
     if (ConfigProtocol::getIsAutoLogin() && ConfigProtocol::getIsSavePassWord()) {
         const QString name = ConfigProtocol::getUserNameMessage();
         hdUserNameTextField()->setText(name);
-        hdPassWordTextField()->setText(UserLoginListData::getInstanceLogindata()->getPassvord(name));
+        fillSavedPassword(name);
     }
     setbottomView({230, QStringLiteral("还没有Mubix帐号?"), QStringLiteral("快速注册"), 1, "hd_loginBtn_nomal.png",
                    "hd_loginBtn_click.png", 0});
+}
+
+void HDuserLoginView::fillSavedPassword(const QString& name)
+{
+    // The keyring answers on the secret store's thread: one that hangs never holds the window,
+    // it only leaves the field empty. What the user typed meanwhile is kept.
+    const QPointer<HDuserLoginView> self = this;
+    AccountSecrets::password(name, [self, name](const QString& password) {
+        platform::performOnMain([self, name, password] {
+            if (self && self->hdUserNameTextField()->text() == name && self->hdPassWordTextField()->text().isEmpty())
+                self->hdPassWordTextField()->setText(password);
+        });
+    });
 }
 
 void HDuserLoginView::clickViewBtn(int tag)

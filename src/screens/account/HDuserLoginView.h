@@ -24,5 +24,8 @@ protected:
     void submit() override { DoLoginForHD(); }
 
 private:
+    // The password saved for the remembered name, filled in when the keyring answers.
+    void fillSavedPassword(const QString& name);
+
     ui::WeakDelegate<HDuserLoginViewDelegate> m_delegate;
 };

@@ -32,6 +32,7 @@
 #include "platform/QuitSignal.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
+#include "platform/SecretStore.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlaybackServices.h"
 #include "playback/RemmenbPlayListTool.h"
@@ -149,6 +150,7 @@ void AppDelegate::start()
     m_clock = platform::Clock::shared();
     m_startTime = m_clock->nowSeconds();
     HttpSharedQueue::open(); // closed by an earlier shutdown in this process
+    platform::SecretStore::open(); // the same
     registerNotification();
     StatisticInfo::initChannelCode();
     StatisticInfo::setSignSaltSource(&ConfigProtocol::clientSignSalt);
@@ -576,6 +578,10 @@ void AppDelegate::shutdown()
     // A delegate that never started leaves the client to others.
     if (m_clock)
         HttpSharedQueue::close();
+    // A keyring that does not answer holds nothing either: the login at launch reading the sign
+    // token, the secret store's thread writing one, a reply thread; their calls fail now.
+    if (m_clock)
+        platform::SecretStore::close();
     MVProxyServer::unbind();
     if (m_clock) {
         m_clock->cancel(m_secondPhase);

@@ -235,6 +235,10 @@ TEST_F(LoginScreen, RememberedUserIsFilledInOnlyWhenTheNextStartWouldLogIn)
         ConfigProtocol::setIsSavePassWord(c.savePassword);
         HDuserLoginView* panel = openLoginScreen()->hduserLoginView();
         EXPECT_EQ(panel->hdUserNameTextField()->text().toStdString(), c.filled ? "demo" : "");
+        // The keyring answers on its own thread, never holding the window.
+        if (c.filled) {
+            EXPECT_TRUE(processEventsUntil([&] { return !panel->hdPassWordTextField()->text().isEmpty(); }));
+        }
         EXPECT_EQ(panel->hdPassWordTextField()->text().toStdString(), c.filled ? "demo123" : "");
     }
 }
