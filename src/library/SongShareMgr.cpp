@@ -76,6 +76,7 @@ SongShareMgr::~SongShareMgr()
     if (HTTPServer::httpServer()->fileResourceDelegate() == this)
         HTTPServer::httpServer()->setFileResourceDelegate(nullptr);
     m_stopping = true;
+    m_stop.request_stop();
     if (m_stopFd >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t n = ::write(m_stopFd, &one, sizeof one);
@@ -235,7 +236,7 @@ void SongShareMgr::scanThreadProc()
             }
             if (noted >= kQuietSeconds)
                 break;
-            clock->sleepFor(1000);
+            clock->sleepFor(1000, m_stop.get_token());
         }
         onshareDirChange(generation);
         QMutexLocker l(&m_timeIncLock);

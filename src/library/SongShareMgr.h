@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 class SqliteConnection;
@@ -104,6 +105,7 @@ private:
     std::thread m_scanThread;
 
     std::atomic<bool> m_stopping{false};
+    std::stop_source m_stop; // asked with m_stopping: ends the scan's quiet-second pauses at once
     int m_stopFd = -1;
     std::unique_ptr<platform::FolderWatch> m_watch;
     std::thread m_watcher;

@@ -58,6 +58,15 @@ void Clock::setInstance(std::shared_ptr<Clock> clock)
     ClockInstance::set(std::move(clock));
 }
 
+bool Clock::sleepFor(qint64 delayMs, const std::stop_token& stop)
+{
+    // The stop wakes the sleepers to look again; the wake takes their lock, so a stop asked
+    // between the sleeper's look and its wait is not missed.
+    const std::stop_callback wake(stop, [this] { wakeSleepers(); });
+    sleepUnless(delayMs, [&stop] { return stop.stop_requested(); });
+    return !stop.stop_requested();
+}
+
 void Clock::letEndCutSleeps() { t_cutAtTheEnd = true; }
 
 void Clock::setSleepsCut(bool cut)

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 class QObject;
 
@@ -24,7 +25,10 @@ public:
     virtual TimerId schedule(qint64 delayMs, QObject* context, std::function<void()> fn) = 0;
     virtual void cancel(TimerId id) = 0;
     // Blocks the calling (worker) thread for delayMs of this clock's time.
-    virtual void sleepFor(qint64 delayMs) = 0;
+    void sleepFor(qint64 delayMs) { sleepUnless(delayMs, {}); }
+    // The same for a worker whose owner may end it meanwhile: the sleep ends at once when stop
+    // is asked, so that the owner's end does not wait out the pause. False when it was asked.
+    bool sleepFor(qint64 delayMs, const std::stop_token& stop);
 
     double nowSeconds() const { return nowMs() / 1000.0; }
 
@@ -39,6 +43,9 @@ public:
     static void setSleepsCut(bool cut);
 
 protected:
+    // Blocks the calling thread for delayMs, or until sleepCut() or over (when given) answers
+    // true; a change of either is followed by wakeSleepers().
+    virtual void sleepUnless(qint64 delayMs, const std::function<bool()>& over) = 0;
     // Whether the calling thread's sleep is to end now.
     static bool sleepCut();
     // Wakes the threads sleeping on this clock, to ask sleepCut() again.

@@ -62,13 +62,13 @@ void ManualClock::cancel(TimerId id)
     m_timers.erase(id);
 }
 
-void ManualClock::sleepFor(qint64 delayMs)
+void ManualClock::sleepUnless(qint64 delayMs, const std::function<bool()>& over)
 {
     std::unique_lock lock(m_mutex);
     const qint64 until = m_elapsed + delayMs;
     ++m_sleepers;
     m_tick.notify_all();
-    m_tick.wait(lock, [&] { return m_elapsed >= until || sleepCut(); });
+    m_tick.wait(lock, [&] { return m_elapsed >= until || sleepCut() || (over && over()); });
     --m_sleepers;
 }
 

@@ -19,7 +19,6 @@ public:
     qint64 monotonicMs() const override;
     TimerId schedule(qint64 delayMs, QObject* context, std::function<void()> fn) override;
     void cancel(TimerId id) override;
-    void sleepFor(qint64 delayMs) override;
 
     // Moves time forward, firing every callback that falls due, in order of due time.
     void advance(qint64 ms);
@@ -28,6 +27,7 @@ public:
     int sleepingThreads() const;
 
 protected:
+    void sleepUnless(qint64 delayMs, const std::function<bool()>& over) override;
     void wakeSleepers() override;
 
 private:

@@ -90,12 +90,12 @@ void SystemClock::cancel(TimerId id)
     }
 }
 
-void SystemClock::sleepFor(qint64 delayMs)
+void SystemClock::sleepUnless(qint64 delayMs, const std::function<bool()>& over)
 {
     if (delayMs <= 0)
         return;
     std::unique_lock lock(m_sleepMutex);
-    m_sleepers.wait_for(lock, std::chrono::milliseconds(delayMs), [] { return sleepCut(); });
+    m_sleepers.wait_for(lock, std::chrono::milliseconds(delayMs), [&over] { return sleepCut() || (over && over()); });
 }
 
 void SystemClock::wakeSleepers()

@@ -21,9 +21,9 @@ public:
     qint64 monotonicMs() const override;
     TimerId schedule(qint64 delayMs, QObject* context, std::function<void()> fn) override;
     void cancel(TimerId id) override;
-    void sleepFor(qint64 delayMs) override;
 
 protected:
+    void sleepUnless(qint64 delayMs, const std::function<bool()>& over) override;
     void wakeSleepers() override;
 
 private:

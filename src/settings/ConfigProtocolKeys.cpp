@@ -26,6 +26,16 @@ QString mainText(const QString& key, const QString& absent = QString())
     return SettingValue::toText(mainAt(key), absent);
 }
 QVariantMap mainMap(const QString& key) { return SettingValue::toMap(mainAt(key)); }
+// A page's remembered sub-tab: absent reads as 0. A value that reads back already costs no write
+// of the file: screens set their sub-tab as they are built, on the main thread, and every write
+// waits for the disk (on a slow disk a second, before the first window could paint).
+constexpr int kNoSubTab = 0;
+int subTabIndex(const QString& key) { return mainInt(key, kNoSubTab); }
+void setSubTabIndex(const QString& key, int value)
+{
+    if (subTabIndex(key) != value)
+        ConfigProtocol::writeConfig(value, key);
+}
 bool userBool(const QString& key, bool absent) { return SettingValue::toBool(userAt(key), absent); }
 QString userText(const QString& key) { return SettingValue::toText(userAt(key)); }
 QVariant textValue(const QString& text) { return SettingValue::fromText(text); }
@@ -132,21 +142,21 @@ int ConfigProtocol::getServerVersion() { return mainInt(u"serverVersion"_s, 0); 
 void ConfigProtocol::setServerVersion(int value) { writeConfig(value, u"serverVersion"_s); }
 int ConfigProtocol::getStackIndex() { return mainInt(u"StackIndex"_s, 0); }
 void ConfigProtocol::setStackIndex(int value) { writeConfig(value, u"StackIndex"_s); }
-int ConfigProtocol::getLocalMusicIndex() { return mainInt(u"LocalMusicIndex"_s, 0); }
-void ConfigProtocol::setLocalMusicIndex(int value) { writeConfig(value, u"LocalMusicIndex"_s); }
-int ConfigProtocol::getSingerIndex() { return mainInt(u"SingerIndex"_s, 0); }
-void ConfigProtocol::setSingerIndex(int value) { writeConfig(value, u"SingerIndex"_s); }
-int ConfigProtocol::getRadioIndex() { return mainInt(u"RadioIndex"_s, 0); }
-void ConfigProtocol::setRadioIndex(int value) { writeConfig(value, u"RadioIndex"_s); }
-int ConfigProtocol::getMVIndex() { return mainInt(u"MVIndex"_s, 0); }
-void ConfigProtocol::setMVIndex(int value) { writeConfig(value, u"MVIndex"_s); }
+int ConfigProtocol::getLocalMusicIndex() { return subTabIndex(u"LocalMusicIndex"_s); }
+void ConfigProtocol::setLocalMusicIndex(int value) { setSubTabIndex(u"LocalMusicIndex"_s, value); }
+int ConfigProtocol::getSingerIndex() { return subTabIndex(u"SingerIndex"_s); }
+void ConfigProtocol::setSingerIndex(int value) { setSubTabIndex(u"SingerIndex"_s, value); }
+int ConfigProtocol::getRadioIndex() { return subTabIndex(u"RadioIndex"_s); }
+void ConfigProtocol::setRadioIndex(int value) { setSubTabIndex(u"RadioIndex"_s, value); }
+int ConfigProtocol::getMVIndex() { return subTabIndex(u"MVIndex"_s); }
+void ConfigProtocol::setMVIndex(int value) { setSubTabIndex(u"MVIndex"_s, value); }
 void ConfigProtocol::clearSubTabIndexes(SubTabIndexes which)
 {
     QVariantMap cleared;
     for (const auto& [named, key] : {std::pair{which.localMusic, u"LocalMusicIndex"_s}, std::pair{which.singer, u"SingerIndex"_s},
                                      std::pair{which.radio, u"RadioIndex"_s}, std::pair{which.mv, u"MVIndex"_s}}) {
-        if (named)
-            cleared.insert(key, 0);
+        if (named && subTabIndex(key) != kNoSubTab)
+            cleared.insert(key, kNoSubTab);
     }
     writeConfigValues(cleared);
 }

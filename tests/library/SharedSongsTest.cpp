@@ -108,6 +108,23 @@ TEST(SharedSongs, ChangesInsideSubfoldersAreSeen)
     EXPECT_EQ(ManageAllMusic::findMusicCountByOwer(1), 4);
 }
 
+// The application's end meets the scan waiting for the folder to be quiet: it ends the wait at
+// once, with the clock still, and the scan it waited to make does not run.
+TEST(SharedSongs, TheEndCutsTheWaitForQuietWithoutAScan)
+{
+    ShareEnv env;
+    env.mgr();
+    env.write(QStringLiteral("a.mp3"));
+    ASSERT_TRUE(processEventsUntil([&] { return env.clock->sleepingThreads() > 0; }));
+    auto ended = std::async(std::launch::async, [] { SongShareMgr::shutdown(); });
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    while (ended.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        env.clock->advance(1000); // what the end waited for, had it failed
+    EXPECT_EQ(env.changes.load(), 0);
+    EXPECT_EQ(ManageAllMusic::findMusicCountByOwer(1), 0);
+}
+
 TEST(SharedSongs, RemovedFileLeavesDictionaryAndTable)
 {
     ShareEnv env;

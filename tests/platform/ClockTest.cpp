@@ -9,6 +9,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <atomic>
+#include <stop_token>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -106,6 +107,35 @@ TEST(ManualClock, ASleepingWorkerWakesOnlyWhenItsTimeComes)
     clock.advance(1);
     worker.join();
     EXPECT_TRUE(woke.load());
+}
+
+// The owner of a sleeping worker ends it: the pause ends at once on either clock, and one asked
+// to stop before it begins does not begin. A stop never asked leaves the pause its whole time.
+TEST(Clock, AStopEndsASleepAtOnce)
+{
+    ManualClock manual;
+    platform::SystemClock system;
+    for (platform::Clock* clock : {static_cast<platform::Clock*>(&manual), static_cast<platform::Clock*>(&system)}) {
+        std::stop_source stop;
+        std::atomic<bool> sleptWhole{true};
+        std::thread worker([&] { sleptWhole = clock->sleepFor(3600000, stop.get_token()); });
+        while (clock == &manual && manual.sleepingThreads() == 0)
+            std::this_thread::yield();
+        stop.request_stop();
+        worker.join();
+        EXPECT_FALSE(sleptWhole.load());
+        EXPECT_FALSE(clock->sleepFor(3600000, stop.get_token()));
+    }
+    std::stop_source never;
+    std::atomic<bool> sleptWhole{false};
+    std::thread worker([&] { sleptWhole = manual.sleepFor(1000, never.get_token()); });
+    while (manual.sleepingThreads() == 0)
+        std::this_thread::yield();
+    manual.advance(999);
+    EXPECT_EQ(manual.sleepingThreads(), 1);
+    manual.advance(1);
+    worker.join();
+    EXPECT_TRUE(sleptWhole.load());
 }
 
 TEST(SystemClock, ScheduledCallbackRunsOnTheMainLoopAndCancelStopsIt)

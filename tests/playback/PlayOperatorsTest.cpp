@@ -1,5 +1,6 @@
 #include "QueueFixture.h"
 
+#include "platform/AppThreads.h"
 #include "platform/ManualClock.h"
 #include "playback/PlayOperators.h"
 #include "support/ProcessEvents.h"
@@ -20,7 +21,7 @@ TEST_F(Operators, SongsAndSongEndsReachTheEngineOnTheMainThread)
         PlayOperators::playNextOnlineFileByThread();
         done = true;
     });
-    // The main thread sleeps a second of the clock before the end is announced.
+    // The caller sleeps a second of the clock before the end is announced.
     std::thread ticker([&] {
         while (clock->sleepingThreads() == 0 && !done)
             std::this_thread::yield();
@@ -32,6 +33,27 @@ TEST_F(Operators, SongsAndSongEndsReachTheEngineOnTheMainThread)
     ASSERT_EQ(engine.plays().size(), 1);
     EXPECT_EQ(engine.plays()[0].song, s);
     EXPECT_TRUE(engine.plays()[0].online);
+    EXPECT_EQ(engine.calls(), QStringList{"state 6"});
+    platform::Clock::setInstance(nullptr);
+}
+
+// Asked on the main thread, the song's end comes a second later without holding the main thread
+// that second; the application's end meanwhile cuts the second short and announces nothing.
+TEST_F(Operators, TheSecondBeforeASongEndsLeavesTheMainThreadFree)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    PlayOperators::playNextOnlineFileByThread();
+    EXPECT_TRUE(engine.calls().isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() == 1; }));
+    clock->advance(1000);
+    EXPECT_TRUE(processEventsUntil([&] { return engine.calls() == QStringList{"state 6"}; }));
+
+    PlayOperators::playNextOnlineFileByThread();
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() == 1; }));
+    platform::AppThreads::joinAll();
+    EXPECT_EQ(clock->sleepingThreads(), 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(engine.calls(), QStringList{"state 6"});
     platform::Clock::setInstance(nullptr);
 }

@@ -655,6 +655,34 @@ TEST_F(ConfigProtocolTest, AQueueTheFileHoldsAlreadyIsNotWrittenAgain)
     }
 }
 
+// The screens set and clear their remembered sub-tabs as they are built: a value the file answers
+// already, an absent key's 0 included, is not written again, and any other value is.
+TEST_F(ConfigProtocolTest, ASubTabTheFileAnswersAlreadyIsNotWrittenAgain)
+{
+    const QString path = documentsFile("MubixConfigPlist.plist");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+    };
+    const ConfigProtocol::SubTabIndexes all{.localMusic = true, .singer = true, .radio = true, .mv = true};
+    ASSERT_EQ(ConfigProtocol::getSingerIndex(), 0);
+    qulonglong before = inode();
+    ConfigProtocol::clearSubTabIndexes(all);
+    ConfigProtocol::setLocalMusicIndex(0);
+    ConfigProtocol::setMVIndex(0);
+    EXPECT_EQ(inode(), before) << "an absent sub-tab reads 0 without a write";
+
+    ConfigProtocol::setSingerIndex(3);
+    EXPECT_NE(inode(), before);
+    before = inode();
+    ConfigProtocol::setSingerIndex(3);
+    EXPECT_EQ(inode(), before);
+    ConfigProtocol::clearSubTabIndexes(all);
+    EXPECT_NE(inode(), before);
+    ConfigProtocol::resetCache();
+    EXPECT_EQ(ConfigProtocol::getSingerIndex(), 0);
+}
+
 // A first start on a full disk makes no cut or empty copies of the bundle's files: the store
 // answers its defaults and makes the files once there is room.
 TEST_F(ConfigProtocolTest, AFirstStartOnAFullDiskLeavesNoCutSettingsFiles)

@@ -9,6 +9,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/ManageAllMusic.h"
 #include "library/ManageMusicPlayList.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "screens/collect/HDaddMusicData.h"
@@ -17,7 +18,6 @@
 #include "screens/local/LocalSongListPage.h"
 #include "screens/local/LocalTips.h"
 #include "screens/shell/ScreenInfo.h"
-#include "settings/OperationQueue.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -188,7 +188,9 @@ void HDlocalEditListViewController::finish()
         HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicView(kAddingTip);
     const QString list = m_localTitle;
     QPointer<HDlocalEditListViewController> self(this);
-    OperationQueue::dispatchGlobal([songs, list, self] {
+    // A thread the application's end joins: the songs being added are all written before the
+    // process ends, and the second the result shows for is cut short by the end, not waited out.
+    platform::AppThreads::start([songs, list, self] {
         if (songs.isEmpty()) {
             platform::performOnMain([self] {
                 if (self)
@@ -200,6 +202,9 @@ void HDlocalEditListViewController::finish()
         const QString tip = addSongs(songs, list) ? kAddedTip : kNotAddedTip;
         platform::performOnMain([tip] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(tip); }, true);
         platform::Clock::shared()->sleepFor(kCloseDelayMs);
+        // Cut short by the application's end: the page goes with the screens, not by a pop.
+        if (platform::mainThreadClosing())
+            return;
         platform::performOnMain([] { LocalScreenHooks::pop(); });
     });
 }

@@ -8,6 +8,7 @@
 #include "commonview/HDSimpleTableViewCell.h"
 #include "commonview/RootScreen.h"
 #include "library/ManageMusicPlayList.h"
+#include "platform/AppThreads.h"
 #include "screens/local/AlertForCreateItem.h"
 #include "screens/local/HDCollectionSimpleTableView.h"
 #include "screens/local/HDLocalEditListSimpleView.h"
@@ -332,6 +333,30 @@ TEST_F(PlayLists, SongsAddedToAListAreCommittedTogether)
     advance(HDlocalEditListViewController::kCloseDelayMs);
     ASSERT_TRUE(processEventsUntil([&] { return pops == 1; }));
     DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
+}
+
+// The application's end meets the page in the second its result shows for: the end does not wait
+// that second out, the songs are in the list, and nothing is popped from the ending screens.
+TEST_F(PlayLists, TheEndCutsTheResultsSecondAndKeepsTheSongsAdded)
+{
+    addSongFile(QStringLiteral("One"));
+    addSongFile(QStringLiteral("Two"));
+    auto* add = show<HDlocalEditListViewController>(QStringLiteral("L"));
+    advance(HDlocalEditListViewController::kBuildDelayMs);
+    ASSERT_NE(add->hdSimpleTableView(), nullptr);
+    add->hdSimpleTableView()->setSelectCellInfos(add->hdSimpleTableView()->cellInfos());
+    add->PageHeadViewTypeButtonTouhcUpInside(add->pv_normal(), nullptr, 8);
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() > 0; }));
+
+    platform::AppThreads::joinAll();
+    EXPECT_EQ(clock->sleepingThreads(), 0) << "the end left the page's pause to run its time";
+    EXPECT_EQ(ManageMusicPlayList::findMusicListInfoCountByListName(QStringLiteral("L")), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pops, 0);
+    if (clock->sleepingThreads() > 0) { // what the end would have waited for
+        advance(HDlocalEditListViewController::kCloseDelayMs);
+        processEventsUntil([&] { return pops == 1; });
+    }
 }
 
 // The add-songs page badges songs of 300 kbit/s and more with the current skin's own HQ badge.
