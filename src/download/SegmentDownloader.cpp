@@ -360,14 +360,8 @@ void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
         writeSegment(task.get(), s.segment);
     auto mgr = m_mgr.shared_from_this();
     if (!isSongFile(task.get())) {
-        qCWarning(lcDownload) << "the segment file" << task->tempPath() << "is not the song: fetched again";
-        DownTaskStore::deleteSegmentFromDB(resumeKey);
-        QFile::remove(task->tempPath());
-        task->downDataLen = 0;
-        task->downProgress = 0;
-        platform::performOnMain([mgr, task] {
-            mgr->failAttempt(task, P2PMgr::kHashMismatch, QStringLiteral("the file's digest is not the song's"), true);
-        });
+        qCWarning(lcDownload) << "the segment file" << task->tempPath() << "is not the song";
+        retryWrongFileFromOrigin(task);
         return;
     }
     QDir().mkpath(QFileInfo(task->savePath()).absolutePath());
@@ -393,6 +387,21 @@ void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
     platform::performOnMain([mgr, task] { mgr->completeTask(task, 1); });
 }
 
+void SegmentDownloader::retryWrongFileFromOrigin(const DownTaskPtr& task)
+{
+    DownTaskStore::deleteSegmentFromDB(task->tempPath());
+    if (QFile::exists(task->tempPath()) && !QFile::remove(task->tempPath()))
+        qCWarning(lcDownload) << "wrong file not removed:" << task->tempPath();
+    task->downDataLen = 0;
+    task->downProgress = 0;
+    task->downMode = 0;
+    qCInfo(lcDownload) << "the next attempt fetches the song from its origin:" << task->description();
+    auto mgr = m_mgr.shared_from_this();
+    platform::performOnMain([mgr, task] {
+        mgr->failAttempt(task, P2PMgr::kHashMismatch, QStringLiteral("the file's digest is not the song's"), true);
+    });
+}
+
 void SegmentDownloader::onDownloadFailed(const QString& url, int errorCode, int, int)
 {
     if (errorCode == -1)
@@ -401,6 +410,28 @@ void SegmentDownloader::onDownloadFailed(const QString& url, int errorCode, int,
     const DownTaskPtr task = slotTask(url);
     if (!task)
         return;
+    if (errorCode == P2PMgr::kHashMismatch) {
+        // The range that made the file whole was its last: the window is spent, and the engine's
+        // work on the file ends with the slot.
+        {
+            std::lock_guard<std::mutex> q(m_mgr.m_queueLock);
+            if (m_mgr.p2pDowningTaskForURL(url) != task)
+                return;
+            m_mgr.takeSegmentSlot();
+        }
+        {
+            std::lock_guard<std::mutex> l(m_windowLock);
+            m_window.clear();
+            m_curDownSegment = DownSegment();
+        }
+        m_mgr.runDetached([url] {
+            if (const auto p2p = P2PMgr::current())
+                p2p->stopDownload(url);
+        });
+        qCWarning(lcDownload) << "the bytes fetched for" << task->tempPath() << "are not the song";
+        retryWrongFileFromOrigin(task);
+        return;
+    }
     auto mgr = m_mgr.shared_from_this();
     platform::performOnMain([mgr, task, url, errorCode] {
         task->writeRefusal = 0;

@@ -20,6 +20,8 @@ class DownloadMgr;
 // The resume point moves each time the window's first segment completes, and is stored only once
 // the bytes before it are on the disk. The placed file is checked against the digest of the
 // song's kind, since after a restart the engine never sees the bytes before the resume point.
+// Peers' bytes carry no digest of their own, so a file found wrong cannot tell which peer spoilt
+// it: its next attempt goes to the origin alone, or every attempt could meet the same peer.
 //
 // The engine calls back on its own thread while it holds its segment lock, so nothing here waits
 // for the main thread or calls the engine from inside a callback: notices are posted without
@@ -63,6 +65,9 @@ private:
     void recordResumePoint(const DownTask* task, const DownSegment& resume);
     static bool isSongFile(const DownTask* task);
     void finishFile(const QString& url, const DownTaskPtr& task);
+    // A file whole and not the song: its bytes and resume row go, and the task's next attempt
+    // fetches the song from its origin over HTTP.
+    void retryWrongFileFromOrigin(const DownTaskPtr& task);
 
     DownloadMgr& m_mgr;
     mutable std::mutex m_windowLock; // the window and the current segment

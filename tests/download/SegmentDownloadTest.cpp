@@ -36,6 +36,18 @@ protected:
         return tasks.isEmpty() ? nullptr : tasks.first();
     }
 
+    // A stored task of the rig's song, its address fresh, started through the engine.
+    DownTaskPtr startedSegmentTask(const BridgeRig& rig, const QString& name)
+    {
+        EXPECT_TRUE(P2PMgr::p2pMgr()); // the engine starts with the demo network's server list
+        const DownTaskPtr task = storedSegmentTask(name, rig.url, rig.file.size(), rig.hashText);
+        if (!task)
+            return nullptr;
+        task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
+        mgr()->startOrPauseDownTask(task);
+        return task;
+    }
+
     // The temporary file of a song as an earlier run left it: at full size, holding the file's
     // first bytes up to written, with its stored resume point. Its path, or none when not made.
     static QString leftByAnEarlierRun(const QString& name, const QByteArray& file, qsizetype written, qint32 resumeAt)
@@ -57,11 +69,8 @@ protected:
 TEST_F(SegmentDownloadTest, ASongFetchedThroughTheEngineMatchesTheOrigin)
 {
     BridgeRig rig(700 * 1024 + 123, Behaviour::Serve);
-    ASSERT_TRUE(P2PMgr::p2pMgr()); // the engine starts with the demo network's server list
-    const DownTaskPtr task = storedSegmentTask(QStringLiteral("Peer"), rig.url, rig.file.size(), rig.hashText);
+    const DownTaskPtr task = startedSegmentTask(rig, QStringLiteral("Peer"));
     ASSERT_TRUE(task);
-    task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
-    mgr()->startOrPauseDownTask(task);
     ASSERT_TRUE(waitAllFinished(60000));
     EXPECT_TRUE(fileAt(task->savePath()) == rig.file);
     EXPECT_EQ(notices.count(DownloadNotice::Finished), 1);
@@ -69,6 +78,26 @@ TEST_F(SegmentDownloadTest, ASongFetchedThroughTheEngineMatchesTheOrigin)
     EXPECT_FALSE(DownTaskStore::segmentFromDB(task->tempPath(), &row)) << "the resume row goes with the last byte";
     EXPECT_FALSE(QFile::exists(task->tempPath())) << "the temporary copy goes with the last byte";
     EXPECT_EQ(songFolder(), QStringList{"Peer.mp3"});
+}
+
+// Peers whose bytes are wrong spoil the file, and nothing says which blocks were theirs: after
+// the file fails its digest once, the song comes from its origin alone, whole and right, instead
+// of meeting the same peers attempt after attempt.
+TEST_F(SegmentDownloadTest, AFileSpoiltByPeersIsFetchedOnceMoreFromTheOriginAlone)
+{
+    BridgeRig rig(700 * 1024 + 123, Behaviour::Corrupt);
+    const DownTaskPtr task = startedSegmentTask(rig, QStringLiteral("Spoilt"));
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(waitAllFinished(60000));
+    EXPECT_TRUE(fileAt(task->savePath()) == rig.file);
+    EXPECT_EQ(notices.count(DownloadNotice::Finished), 1);
+    EXPECT_EQ(notices.count(DownloadNotice::Failed), 0);
+    EXPECT_LE(notices.count(DownloadNotice::Started), 2) << "one attempt through the peers, one from the origin";
+    EXPECT_GT(rig.p2p.blocksServed(0) + rig.p2p.blocksServed(1), 0) << "the peers had their say first";
+    DownSegment row;
+    EXPECT_FALSE(DownTaskStore::segmentFromDB(task->tempPath(), &row));
+    EXPECT_FALSE(QFile::exists(task->tempPath()));
+    EXPECT_EQ(songFolder(), QStringList{"Spoilt.mp3"});
 }
 
 // A power cut can keep a stored resume point while the bytes before it never reached the disk:

@@ -1,6 +1,8 @@
 #include "EngineRig.h"
 #include "ManualTicks.h"
 
+#include "p2p/download/CFtpManagerImpl.h"
+
 #include <gtest/gtest.h>
 
 using Behaviour = DemoP2PNetwork::Behaviour;
@@ -58,6 +60,120 @@ TEST(DownloadEngineTest, FaultyPeersAreDroppedAndTheOriginTakesOver)
             EXPECT_EQ(stats.validSourceCount, 0);
         ++n;
     }
+}
+
+// A peer's blocks count only when they come from that peer's own address under its own id: a peer
+// that sends wrong bytes as if they were an origin's or another peer's, or cuts its blocks short,
+// never puts a byte into the file. The other peer serves well, so a peer posing as it is heard
+// while it downloads; the file is still fetched whole and right.
+TEST(DownloadEngineTest, BlocksCutShortOrSentUnderAnotherIdNeverReachTheFile)
+{
+    const Behaviour faults[] = {Behaviour::PosesAsOrigin, Behaviour::PosesAsPeer, Behaviour::Cut};
+    int n = 0;
+    for (Behaviour fault : faults) {
+        SCOPED_TRACE(n);
+        EngineRig rig(95 + n);
+        rig.p2p.setBehaviour(rig.peerA, fault);
+        // At a modem-like origin rate the peers are asked for their share on any machine.
+        rig.origin.SetRatePerConnection(256 * 1024);
+        auto bytes = patternBytes(2 * 1024 * 1024 + 5, 30 + n);
+        const auto params = rig.AddFile("posing" + std::to_string(n), 30 + n, bytes);
+        ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+        WindowDownload download(rig.engine, params.CloudURL, bytes->size());
+        ASSERT_TRUE(download.Run(60));
+        EXPECT_TRUE(download.Bytes() == *bytes);
+        EXPECT_GT(rig.p2p.blocksServed(rig.peerA), 0) << "the faulty peer was asked for blocks";
+        ++n;
+    }
+}
+
+namespace {
+
+// A listener whose first delivery holds the engine's thread until released.
+class HoldingListener : public CollectingListener {
+public:
+    using CollectingListener::CollectingListener;
+    void OnRecvBuffer(const unsigned char* data, int32_t length, int32_t index) override
+    {
+        {
+            std::unique_lock<std::mutex> hold(holdLock_);
+            held_ = true;
+            holdChanged_.notify_all();
+            holdChanged_.wait(hold, [this] { return released_; });
+        }
+        CollectingListener::OnRecvBuffer(data, length, index);
+    }
+    bool WaitHeld()
+    {
+        return waitUntil([this] {
+            std::lock_guard<std::mutex> hold(holdLock_);
+            return held_;
+        });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> hold(holdLock_);
+        released_ = true;
+        holdChanged_.notify_all();
+    }
+
+private:
+    std::mutex holdLock_;
+    std::condition_variable holdChanged_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+} // namespace
+
+// A peer that floods the engine while its thread is busy with a range's bytes fills the queue of
+// commands waiting for that thread up to its bound and no further; the rest is dropped as it
+// arrives. Once the thread is free again the file still ends whole.
+TEST(DownloadEngineTest, AFloodWhileTheEngineIsBusyFillsNoMoreThanTheQueueOfWaitingCommands)
+{
+    using mubix_p2p::detail::CFtpManagerImpl;
+    DemoP2PNetwork p2p;
+    ASSERT_TRUE(p2p.start());
+    const int flooder = p2p.addPeer(1001, Behaviour::Flood);
+    auto bytes = patternBytes(64 * 1024, 98);
+    p2p.addFile(hashId(98), bytes);
+    OriginServer origin; // has no such file: every block is the peer's
+    communicate::Network net;
+    communicate::NetworkConfig config;
+    config.port = testPortBase(498);
+    config.httpPort = testPortBase(598);
+    config.serverList = p2p.serverList();
+    net.SetConfig(config);
+    net.Start();
+    HoldingListener listener(bytes->size());
+    CFtpManagerImpl engine;
+    struct Release {
+        HoldingListener& l;
+        ~Release() { l.Release(); } // before the engine's end joins its thread
+    } release{listener};
+    engine.SetNetwork(&net);
+    ASSERT_TRUE(engine.Start());
+    mubix_p2p::P2PFileParams params;
+    std::memcpy(params.hashId, hashId(98).data(), 16);
+    params.CloudURL = origin.Url("absent");
+    params.FileSize = static_cast<int32_t>(bytes->size());
+    ASSERT_TRUE(engine.AddDownloadFile(params));
+    ASSERT_TRUE(engine.AddDownloadSegment(params.CloudURL, 0, params.FileSize, &listener));
+    ASSERT_TRUE(listener.WaitHeld());
+
+    const size_t bound = CFtpManagerImpl::kMaxPendingCommands;
+    ASSERT_TRUE(waitUntil([&] { return engine.PendingCommandCount() >= bound; }));
+    const int64_t sentWhenFull = p2p.datagramsSent(flooder);
+    ASSERT_TRUE(waitUntil([&] { return p2p.datagramsSent(flooder) > sentWhenFull + 4 * int64_t(bound); }));
+    EXPECT_EQ(engine.PendingCommandCount(), bound);
+
+    p2p.setBehaviour(flooder, Behaviour::Serve);
+    listener.Release();
+    ASSERT_TRUE(listener.WaitEnd(60));
+    EXPECT_EQ(listener.completes, 1);
+    EXPECT_TRUE(listener.bytes == *bytes);
+    engine.Stop();
+    net.Stop();
 }
 
 TEST(DownloadEngineTest, APeerThatDiesMidwayLeavesTheRestToTheOtherAndTheOrigin)

@@ -4,6 +4,7 @@
 #include "ManualTicks.h"
 
 #include "p2p/communicate/Network.h"
+#include "p2p/download/CFtpManagerImpl.h"
 #include "p2p/download/DownloadFile.h"
 #include "p2p/download/DownloadSegment.h"
 #include "p2p/download/DownloadSource.h"
@@ -339,4 +340,42 @@ TEST(DownloadFileTest, AFileMadeBeforeTheServerListExistsPicksItsServerWithoutDi
     EXPECT_TRUE(file.IsValidBlockIDAndLength(2, 1));
     EXPECT_FALSE(file.IsValidBlockIDAndLength(2, 1024));
     EXPECT_FALSE(file.IsValidBlockIDAndLength(3, 1));
+}
+
+// Search answers may list peers faster than the file greets them (five at a time): the candidates
+// beyond the list's bound are dropped, the peers reachable directly still go to its front.
+TEST(DownloadFileTest, PeersListedFasterThanTheyAreGreetedAreHeldToABound)
+{
+    communicate::Network unstarted;
+    CFtpManagerImpl provider;
+    Recorder listener; // outlives the file, which fails its range as it goes
+    DownloadFile file;
+    file.SetNetwork(&unstarted);
+    file.SetFtpInfoProvider(&provider);
+    P2PFileParams params;
+    params.hashId[3] = 9;
+    params.CloudURL = "http://127.0.0.1:1/many";
+    params.FileSize = 4096;
+    ASSERT_TRUE(file.Create(1, params));
+    ASSERT_TRUE(file.AddSegment(0, 4096, &listener)); // transferring: answers are taken
+    TResponseSourceInfo answer;
+    std::memcpy(answer.hashId, params.hashId, 16);
+    answer.result = PeerCommand::kFound;
+    for (int n = 0; n < 120; ++n)
+        answer.peers.push_back({0, communicate::TInAddr::FromBytes(127, 0, 0, 1), 20000, 2});
+    answer.peerCount = static_cast<int32_t>(answer.peers.size());
+    for (int i = 0; i < 100; ++i) {
+        for (int n = 0; n < 120; ++n)
+            answer.peers[static_cast<size_t>(n)].userId = 10 + i * 120 + n;
+        file.OnResponseSeaFile(answer);
+    }
+    EXPECT_EQ(static_cast<size_t>(file.Sources().GetFreeSourceCount()), DownloadSourceManager::kMaxFreeSources);
+
+    TResponseSourceInfo direct = answer;
+    direct.peers = {{99, communicate::TInAddr::FromBytes(127, 0, 0, 1), 20001, 0}};
+    direct.peerCount = 1;
+    file.OnResponseSeaFile(direct);
+    EXPECT_EQ(static_cast<size_t>(file.Sources().GetFreeSourceCount()), DownloadSourceManager::kMaxFreeSources);
+    ASSERT_EQ(file.Sources().NeedConnectSource(1), 1);
+    EXPECT_GE(file.Sources().FindConnectSource(99), 0) << "the direct peer is greeted first";
 }

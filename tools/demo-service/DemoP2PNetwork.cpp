@@ -5,6 +5,7 @@
 #include "p2p/communicate/udp/UdpClient.h"
 #include "p2p/download/PeerCommand.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -89,6 +90,7 @@ int DemoP2PNetwork::addPeer(int32_t userId, Behaviour behaviour)
     peer->userId = userId;
     peer->behaviour = behaviour;
     std::lock_guard<std::mutex> hold(m_lock);
+    m_flooding = m_flooding || behaviour == Behaviour::Flood;
     m_peers.push_back(std::move(peer));
     return static_cast<int>(m_peers.size()) - 1;
 }
@@ -97,6 +99,8 @@ void DemoP2PNetwork::setBehaviour(int peer, Behaviour behaviour)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_peers.at(static_cast<size_t>(peer))->behaviour = behaviour;
+    m_flooding = std::any_of(m_peers.begin(), m_peers.end(),
+                             [](const auto& p) { return p->behaviour == Behaviour::Flood; });
 }
 
 void DemoP2PNetwork::addFile(const std::string& hashId16, std::shared_ptr<const std::string> bytes)
@@ -154,7 +158,8 @@ void DemoP2PNetwork::run()
                 owners.push_back(p.get());
             }
         }
-        if (poll(fds.data(), fds.size(), 20) <= 0)
+        flood();
+        if (poll(fds.data(), fds.size(), m_flooding ? 0 : 20) <= 0)
             continue;
         for (size_t i = 0; i < fds.size(); ++i) {
             if (!(fds[i].revents & POLLIN))
@@ -225,22 +230,66 @@ void DemoP2PNetwork::answerPeer(Peer& peer, const std::vector<unsigned char>& bo
     auto file = fileFor(g.hashId);
     if (!file)
         return;
+    const int32_t sender = behaviour == Behaviour::PosesAsOrigin ? 2
+                           : behaviour == Behaviour::PosesAsPeer ? otherUserId(peer)
+                                                                 : peer.userId;
+    const bool flip = behaviour == Behaviour::Corrupt || behaviour == Behaviour::PosesAsOrigin
+                      || behaviour == Behaviour::PosesAsPeer;
     std::string block;
     for (uint32_t b : g.blockIds) {
         const size_t at = static_cast<size_t>(b) * 1024;
         if (at >= file->size())
             continue;
         block = file->substr(at, 1024);
-        if (behaviour == Behaviour::Corrupt)
+        if (flip)
             for (char& ch : block)
                 ch = static_cast<char>(~ch);
+        std::vector<unsigned char> data =
+            PeerCommand::BuildData(g.hashId, sender, static_cast<int32_t>(b),
+                                   reinterpret_cast<const unsigned char*>(block.data()),
+                                   static_cast<uint16_t>(block.size()));
+        if (behaviour == Behaviour::Cut && data.size() > 29 + 500)
+            data.resize(29 + 500);
         // Counted before it leaves: whoever has received a block then finds it in the count,
         // however late this thread runs on after the send.
         ++peer.served;
-        send(peer.fd, serial,
-             PeerCommand::BuildData(g.hashId, peer.userId, static_cast<int32_t>(b),
-                                    reinterpret_cast<const unsigned char*>(block.data()),
-                                    static_cast<uint16_t>(block.size())),
-             from, fromLen);
+        send(peer.fd, serial, data, from, fromLen);
+        ++peer.datagrams;
+        if (behaviour == Behaviour::Flood) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            peer.flood = {serial, data, {}, fromLen};
+            std::memcpy(peer.flood.to.data(), from, std::min<size_t>(fromLen, peer.flood.to.size()));
+        }
     }
+}
+
+void DemoP2PNetwork::flood()
+{
+    std::vector<std::pair<Peer*, Peer::Repeat>> floods;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto& p : m_peers)
+            if (p->behaviour == Behaviour::Flood && !p->flood.body.empty())
+                floods.emplace_back(p.get(), p->flood);
+    }
+    for (auto& [peer, r] : floods)
+        for (int i = 0; i < 32; ++i) {
+            send(peer->fd, r.serial, r.body, r.to.data(), r.toLen);
+            ++peer->datagrams;
+        }
+}
+
+int64_t DemoP2PNetwork::datagramsSent(int peer) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_peers.at(static_cast<size_t>(peer))->datagrams;
+}
+
+int32_t DemoP2PNetwork::otherUserId(const Peer& peer) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (size_t i = 0; i < m_peers.size(); ++i)
+        if (m_peers[i].get() == &peer)
+            return m_peers[i == 0 ? (m_peers.size() > 1 ? 1 : 0) : i - 1]->userId;
+    return peer.userId;
 }

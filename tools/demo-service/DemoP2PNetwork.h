@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,10 @@ public:
         Stall,        // confirms the file, then sends no block
         Dead,         // answers nothing at all
         Corrupt,      // serves blocks with every byte flipped
+        Cut,          // serves blocks cut off after 500 bytes, their length field still whole
+        PosesAsOrigin, // serves flipped blocks under user id 2, an origin's id
+        PosesAsPeer,   // serves flipped blocks under the user id of the peer added before or after it
+        Flood,        // serves the asked blocks, then sends the last one over and over without pause
     };
 
     DemoP2PNetwork();
@@ -48,6 +53,8 @@ public:
     std::string serverList() const;
     // The blocks a peer has sent (each counted as it is sent, never after it could have arrived).
     int64_t blocksServed(int peer) const;
+    // The data datagrams a peer has sent, repeats of a flood included.
+    int64_t datagramsSent(int peer) const;
     int searches() const { return m_searches; }
 
 private:
@@ -57,6 +64,13 @@ private:
         int32_t userId = 0;
         std::atomic<Behaviour> behaviour{Behaviour::Serve};
         std::atomic<int64_t> served{0};
+        std::atomic<int64_t> datagrams{0};
+        struct Repeat {
+            int64_t serial = 0;
+            std::vector<unsigned char> body;
+            std::array<unsigned char, 128> to{};
+            unsigned toLen = 0;
+        } flood; // under m_lock
     };
 
     void run();
@@ -65,6 +79,8 @@ private:
                     unsigned fromLen);
     static void send(int fd, int64_t serial, const std::vector<unsigned char>& body, const void* to, unsigned toLen);
     std::shared_ptr<const std::string> fileFor(const unsigned char* hashId) const;
+    int32_t otherUserId(const Peer& peer) const;
+    void flood();
 
     int m_commandFd = -1;
     int m_commandPort = 0;
@@ -72,6 +88,7 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, FileSource> m_files;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_flooding{false};
     std::atomic<int> m_searches{0};
     std::thread m_thread;
 };

@@ -67,7 +67,9 @@ void makeCatalogue(DemoCatalogue& catalogue, DemoP2PNetwork& p2p)
         p2p.addPeer(5002);
         for (const DemoSong& song : catalogue.songs())
             p2p.addFile(hashId(song.hash), [file = song.file] { return file ? file->bytes() : nullptr; });
-        catalogue.setP2PServerList(p2p.serverList());
+        // MUBIX_DEMO_P2P_SERVERS names other command servers, such as a probe in front of
+        // these peers that adds peers of its own.
+        catalogue.setP2PServerList(envOr("MUBIX_DEMO_P2P_SERVERS", p2p.serverList()));
     } else {
         std::fprintf(stderr, "demo-service: no peer-to-peer command server\n");
     }

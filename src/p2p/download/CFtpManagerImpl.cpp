@@ -157,8 +157,23 @@ void CFtpManagerImpl::OnceASecond()
     }
 }
 
+size_t CFtpManagerImpl::PendingCommandCount()
+{
+    common::AutoLocker hold(queueLock_);
+    return pending_.size();
+}
+
 void CFtpManagerImpl::ReceivePackage(Handler handler, const communicate::CommandBuffer& buffer)
 {
+    {
+        common::AutoLocker hold(queueLock_);
+        if (pending_.size() >= kMaxPendingCommands) {
+            if (droppedCommands_++ % 10000 == 0)
+                TraceAlways("%lld peer commands dropped, %zu waiting for the download manager thread",
+                            static_cast<long long>(droppedCommands_), pending_.size());
+            return;
+        }
+    }
     auto copy = std::make_unique<communicate::CommandBuffer>();
     copy->serial = buffer.serial;
     copy->from = buffer.from;
@@ -167,7 +182,8 @@ void CFtpManagerImpl::ReceivePackage(Handler handler, const communicate::Command
                      buffer.payloadLength);
     {
         common::AutoLocker hold(queueLock_);
-        pending_.emplace_back(handler, std::move(copy));
+        if (pending_.size() < kMaxPendingCommands)
+            pending_.emplace_back(handler, std::move(copy));
     }
     wake_.Set();
 }
@@ -212,7 +228,7 @@ void CFtpManagerImpl::OnNewData(const communicate::CommandBuffer& b)
     if (!PeerCommand::ParseData(b.payload, b.payloadLength, d))
         return;
     if (FilePtr f = FindDownFile(d.hashId, true))
-        f->OnResponseFileData(false, b.sessionId, 0, d.userId, d.blockId, d.bytes, d.length);
+        f->OnResponseFileData(false, b.sessionId, 0, d.userId, d.blockId, d.bytes, d.length, b.from);
 }
 
 bool CFtpManagerImpl::AddDownloadFile(const P2PFileParams& params)

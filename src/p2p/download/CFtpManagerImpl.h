@@ -57,6 +57,12 @@ public:
     void WakeManager() override { wake_.Set(); }
     int64_t LimitSpeed(int64_t value, int64_t base) const;
 
+    // The most peer commands that wait for the manager thread: a peer sends at most two batches
+    // of 16 blocks at a time, so a queue this long holds only what floods it while the thread
+    // works elsewhere, and the rest is dropped on arrival.
+    static constexpr size_t kMaxPendingCommands = 1024;
+    size_t PendingCommandCount();
+
     FilePtr FindDownFile(const unsigned char hash[16], bool skipDeleted) const;
     FilePtr FindDownFileByUrl(const std::string& url, bool skipDeleted) const;
 
@@ -90,6 +96,7 @@ private:
     int32_t tempSpeedLimit_ = -1;
     std::vector<std::pair<Handler, std::unique_ptr<communicate::CommandBuffer>>> pending_;
     common::Locker queueLock_;
+    int64_t droppedCommands_ = 0; // under queueLock_
     common::WakeEvent wake_;
 };
 

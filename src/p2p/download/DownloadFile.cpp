@@ -314,15 +314,21 @@ bool DownloadFile::IsValidBlockIDAndLength(int32_t id, int32_t size) const
 }
 
 void DownloadFile::OnResponseFileData(bool packed, int64_t sessionId, uint16_t, int32_t userId, int32_t idOrCount,
-                                      const unsigned char* data, int32_t size)
+                                      const unsigned char* data, int32_t size, const communicate::TSockAddr& from)
 {
     std::lock_guard<std::recursive_mutex> work(workLock_);
     const int32_t index = sources_->FindDownSource(userId);
     DownloadSource* source = sources_->GetDownSource(index);
-    if (source)
-        source->SetSessionID(sessionId);
+    if (!source || source->GetPeerIP().address != from.addr.address || source->GetPeerPort() != from.port) {
+        RefuseData("a host that is not the peer", userId);
+        return;
+    }
+    source->SetSessionID(sessionId);
     if (!packed) {
-        BlockBuffer(source, userId, idOrCount, data, size);
+        if (IsAskedOf(*source, idOrCount))
+            BlockBuffer(source, userId, idOrCount, data, size);
+        else
+            RefuseData("a block not asked of the peer", userId);
         return;
     }
     int32_t at = 0;
@@ -333,9 +339,25 @@ void DownloadFile::OnResponseFileData(bool packed, int64_t sessionId, uint16_t, 
         std::memcpy(&len, data + at + 4, 2);
         if (id < 0 || len == 0 || len > 1024 || at + 6 + len > size)
             break;
-        BlockBuffer(source, userId, id, data + at + 6, len);
+        if (IsAskedOf(*source, id))
+            BlockBuffer(source, userId, id, data + at + 6, len);
+        else
+            RefuseData("a block not asked of the peer", userId);
         at += 6 + len;
     }
+}
+
+bool DownloadFile::IsAskedOf(DownloadSource& source, int32_t id)
+{
+    return DownloadSource::FindBlockID(*source.GetTable1(), id) >= 0
+           || DownloadSource::FindBlockID(*source.GetTable2(), id) >= 0;
+}
+
+void DownloadFile::RefuseData(const char* why, int32_t userId)
+{
+    ++refusedData_;
+    if (refusedData_ == 1 || refusedData_ % 1000 == 0)
+        TraceAlways("file %d: %d data packets refused, the latest %s from %d", fileId_, refusedData_, why, userId);
 }
 
 void DownloadFile::BlockBuffer(DownloadSource* source, int32_t peerId, int32_t id, const unsigned char* data,

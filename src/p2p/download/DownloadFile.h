@@ -106,8 +106,11 @@ public:
     void OnResponseSeaFile(const TResponseSourceInfo& info);
     void OnSetFileSumID(const communicate::TInAddr& address, int port, int64_t sessionId, int32_t userId,
                         const std::string& name, int64_t reportedSize, int32_t result, uint32_t receiveTick);
+    // Blocks are taken only from a downloading peer of that user id, sent from where it was
+    // verified, and only those asked of it: no other host's bytes, nor a block the peer pushes
+    // unasked, reach the song.
     void OnResponseFileData(bool packed, int64_t sessionId, uint16_t, int32_t userId, int32_t blockIdOrCount,
-                            const unsigned char* data, int32_t size);
+                            const unsigned char* data, int32_t size, const communicate::TSockAddr& from);
 
     // Origin events (HTTP thread): queued only.
     void OnBlockBuffer(int32_t blockId, const unsigned char* data, int32_t size, int32_t peerId) override;
@@ -156,6 +159,8 @@ public:
 
 private:
     void StopInternal();
+    static bool IsAskedOf(DownloadSource& source, int32_t blockId);
+    void RefuseData(const char* why, int32_t userId);
     void BlockBuffer(DownloadSource* source, int32_t peerId, int32_t blockId, const unsigned char* data, int32_t size);
     void QueueHttpEvent(HttpStreamData event);
 
@@ -205,6 +210,8 @@ private:
     int32_t activeTime_ = 0;
     uint32_t runningTick_ = 0;
     int32_t recvBlocks_ = 0, surplusBlocks_ = 0, connectCount_ = 0, validSources_ = 0;
+    int32_t refusedData_ = 0; // data packets from no downloading peer (manager thread)
+    int64_t droppedPeers_ = 0; // listed peers the full candidate list had no room for
     std::unique_ptr<common::CircularAverage> average_;
 };
 

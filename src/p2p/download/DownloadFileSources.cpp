@@ -46,8 +46,12 @@ void DownloadFile::OnResponseSeaFile(const TResponseSourceInfo& info)
         return;
     if (info.result != PeerCommand::kFound)
         return;
+    const int64_t before = droppedPeers_;
     for (const auto& p : info.peers)
-        sources_->AddFreeSource(p, p.type == 0 || p.type == 1);
+        droppedPeers_ += sources_->AddFreeSource(p, p.type == 0 || p.type == 1) ? 0 : 1;
+    if (droppedPeers_ > before && (before == 0 || droppedPeers_ / 10000 != before / 10000))
+        TraceAlways("file %d: %lld listed peers dropped, %d wait to be greeted", fileId_,
+                    static_cast<long long>(droppedPeers_), sources_->GetFreeSourceCount());
     moreSources_ = info.peerCount > 49;
     if (require_.searches >= provider_->GetMaxSeaFileCount() || !moreSources_) {
         require_.timer.SetInterval(300000);

@@ -7,12 +7,20 @@
 
 namespace mubix_p2p::detail {
 
-void DownloadSourceManager::AddFreeSource(const communicate::TPeerInfo& info, bool toFront)
+bool DownloadSourceManager::AddFreeSource(const communicate::TPeerInfo& info, bool toFront)
 {
+    // A full list keeps its front, the peers to be greeted first: a direct peer still goes there,
+    // in place of the last, and a peer for the end finds no room.
+    const bool full = free_.size() >= kMaxFreeSources;
+    if (full && !toFront)
+        return false;
+    if (full)
+        free_.pop_back();
     if (toFront)
         free_.push_front(info);
     else
         free_.push_back(info);
+    return !full;
 }
 
 bool DownloadSourceManager::AddConnectSource(const communicate::TPeerInfo& info, bool toFront)

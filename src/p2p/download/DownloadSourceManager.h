@@ -15,7 +15,11 @@ class DownloadFile;
 // Used by the manager thread only.
 class DownloadSourceManager {
 public:
-    void AddFreeSource(const communicate::TPeerInfo& info, bool toFront);
+    // Candidates beyond this many are dropped: a file greets at most a few dozen peers at a time,
+    // and answers that list peers faster than they are greeted would hold them without end.
+    static constexpr size_t kMaxFreeSources = 1000;
+    // False when the candidate found no room.
+    bool AddFreeSource(const communicate::TPeerInfo& info, bool toFront);
     bool AddConnectSource(const communicate::TPeerInfo& info, bool toFront);
     int32_t NeedConnectSource(int32_t n);
     int32_t CheckConnectSource(int32_t& needed);
