@@ -22,6 +22,14 @@ namespace {
 
 constexpr size_t kQueuedPictures = 8;
 using SteadyClock = std::chrono::steady_clock;
+// An input that brings fewer bytes than this in kStarvedAfter of waiting for them has starved:
+// an origin that drips its answer, or cuts every answer after a few bytes, would otherwise hold
+// the video at one picture under its spinner without end, each read giving just enough to go on.
+constexpr int64_t kStarvedBelowBytes = 64 * 1024;
+constexpr auto kStarvedAfter = std::chrono::seconds(30);
+// FFmpeg asks every tenth of a second while it waits; a longer silence means it did not wait
+// (a pause, a full picture queue), which does not count.
+constexpr auto kWaitGap = std::chrono::seconds(1);
 
 // The options every opening of a video's address takes: a read that waits 15 s at most, and the
 // MP4 demuxer alone, as the service's videos are MP4. An answer that is no video is then refused
@@ -34,6 +42,48 @@ AVDictionary* videoOpenOptions()
     av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
     return options;
 }
+
+// Watches an input's waits for bytes (through the interrupt callback FFmpeg calls every tenth of
+// a second while it waits) and says when it has starved. Used by the thread that reads the input.
+class StarvationWatch {
+public:
+    explicit StarvationWatch(const AVFormatContext*& input)
+        : m_input(input)
+    {
+    }
+    bool starving(const QString& address)
+    {
+        if (m_starved)
+            return true;
+        const auto now = SteadyClock::now();
+        const int64_t bytes = m_input && m_input->pb ? m_input->pb->bytes_read : 0;
+        if (now - m_lastWait > kWaitGap || bytes - m_windowBytes >= kStarvedBelowBytes) {
+            m_windowStart = now;
+            m_windowBytes = bytes;
+        }
+        m_lastWait = now;
+        if (now - m_windowStart < kStarvedAfter)
+            return false;
+        qCWarning(lcPlayback) << "the video" << address << "brought" << (bytes - m_windowBytes) << "bytes in"
+                              << std::chrono::duration_cast<std::chrono::seconds>(kStarvedAfter).count()
+                              << "s of waiting; its reading ends there";
+        m_starved = true;
+        return true;
+    }
+    // A new read (a seek) starts afresh.
+    void reset()
+    {
+        m_starved = false;
+        m_lastWait = {};
+    }
+
+private:
+    const AVFormatContext*& m_input;
+    SteadyClock::time_point m_lastWait;
+    SteadyClock::time_point m_windowStart;
+    int64_t m_windowBytes = 0;
+    bool m_starved = false;
+};
 
 struct Picture {
     double pts = 0;
@@ -149,7 +199,15 @@ struct FFmpegMoviePlayer::Shared {
         }, self);
     }
 
-    static int interrupted(void* opaque) { return static_cast<Shared*>(opaque)->stopping ? 1 : 0; }
+    // The demuxer's input while the decoding thread opens and reads it, and how its waits go.
+    const AVFormatContext* input = nullptr;
+    StarvationWatch watch{input};
+
+    static int interrupted(void* opaque)
+    {
+        auto* s = static_cast<Shared*>(opaque);
+        return s->stopping || s->watch.starving(s->address) ? 1 : 0;
+    }
     void decode(const std::shared_ptr<Shared>& self);
     void show(const std::shared_ptr<Shared>& self);
     bool writeSound(SwrContext* swr, const AVFrame* frame, int channels);
@@ -186,6 +244,7 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
 {
     AVFormatContext* format = avformat_alloc_context();
     format->interrupt_callback = {&Shared::interrupted, this};
+    input = format;
     AVDictionary* options = videoOpenOptions();
     // An answer that ends short of its announced length is asked again from the byte it stopped
     // at, at once and once more a second later: the caching proxy ends its answer when the cache
@@ -284,6 +343,8 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
             std::swap(target, seekTo);
         }
         if (target >= 0) {
+            // A seek asks anew: an input that starved at one place may serve another.
+            watch.reset();
             av_seek_frame(format, -1, int64_t(target * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
             for (Codec* c : {&video, &audio})
                 if (c->ctx)
@@ -505,9 +566,19 @@ double MoviePlayer::probeDuration(const QString& address, std::stop_token stop)
     if (!format)
         return -1;
     // FFmpeg asks between its waits on the network (a tenth of a second each), so a stop ends an
-    // address that stalls at once rather than at the read time-out.
-    const auto stopped = [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; };
-    format->interrupt_callback = {stopped, &stop};
+    // address that stalls at once rather than at the read time-out, and an address that drips
+    // its answer ends once it starved.
+    struct Probe {
+        std::stop_token& stop;
+        const QString& address;
+        const AVFormatContext* input;
+        StarvationWatch watch{input};
+    } probe{stop, address, format};
+    const auto stopped = [](void* opaque) {
+        auto* p = static_cast<Probe*>(opaque);
+        return p->stop.stop_requested() || p->watch.starving(p->address) ? 1 : 0;
+    };
+    format->interrupt_callback = {stopped, &probe};
     AVDictionary* options = videoOpenOptions();
     const QByteArray url = address.toUtf8();
     const int opened = avformat_open_input(&format, url.constData(), nullptr, &options); // frees format on failure

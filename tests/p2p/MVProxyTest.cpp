@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,44 @@ TEST_F(MVProxyTest, AFailingOriginTurnsThePlayerToTheOrigin)
         curl_easy_cleanup(curl);
         host.reset();
         EXPECT_FALSE(std::filesystem::exists(SavePath() + suffix)) << "a video that never came left a cache file";
+    }
+}
+
+// An origin that accepts every request and cuts its answer after a few bytes (or before any)
+// gains the video too little per answer: three such answers are failures like refused ones, and
+// the source gives up instead of asking again without end. The part that came still plays from
+// the cache; the rest is the origin's.
+TEST_F(MVProxyTest, AnOriginThatCutsEveryAnswerEarlyIsGivenUpAndItsCachedPartStillServes)
+{
+    const int cuts[] = {1000, 0};
+    int n = 0;
+    for (const int cut : cuts) {
+        SCOPED_TRACE(cut);
+        origin.CutEachAnswerAfter(cut);
+        FastTime fast;
+        ProxyHost host(14 + n);
+        std::string url;
+        const std::string hash = kHash.substr(0, 31) + std::to_string(n);
+        ASSERT_TRUE(host.proxy->CreateMVProxy(origin.Url("v.mp4"), hash, int(video->size()), "", 0,
+                                              SavePath() + std::to_string(n++), url));
+        const int before = origin.Requests();
+        const CurlFetch whole = CurlFetch::Get(url);
+        EXPECT_NE(whole.result, CURLE_OPERATION_TIMEDOUT);
+        int64_t size = 0, downloaded = 0;
+        int status = -1;
+        host.proxy->GetMVDownloadProgress(hash, "", size, downloaded, status);
+        EXPECT_EQ(status, 5);
+        EXPECT_EQ(downloaded, 3 * cut);
+        EXPECT_EQ(origin.Requests() - before, 3);
+        EXPECT_TRUE(whole.body == video->substr(0, whole.body.size()));
+        EXPECT_EQ(whole.status, cut > 0 ? 200 : 302);
+
+        const CurlFetch held = CurlFetch::Get(url, "0-" + std::to_string(std::max(3 * cut, 100) - 1));
+        const CurlFetch past = CurlFetch::Get(url, std::to_string(3 * cut + 10) + "-");
+        EXPECT_EQ(held.status, cut > 0 ? 206 : 302);
+        EXPECT_TRUE(held.body == (cut > 0 ? video->substr(0, 3 * cut) : std::string()));
+        EXPECT_EQ(past.status, 302);
+        EXPECT_EQ(origin.Requests() - before, 3) << "the source asked the origin again";
     }
 }
 

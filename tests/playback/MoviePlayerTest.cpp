@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 
 namespace {
@@ -86,6 +87,36 @@ TEST_P(BrokenOffVideos, playOnFromTheByteTheAnswerStoppedAt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, BrokenOffVideos, ::testing::Values(30, 70));
+
+// An origin that drips its answer (a piece now and then, never silent long enough for a read to
+// time out) starves the player and the length probe alike: each ends its reading once it waited
+// long for a handful of bytes, instead of holding the video (or its lookup) under the spinner
+// without end.
+TEST(DrippedAnswers, EndThePlayerAndTheProbe)
+{
+    TempHome home;
+    platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(
+        std::make_shared<platform::CaptureAudioSink::Capture>(), 4));
+    FakeService service;
+    FakeService::Reply reply;
+    reply.body = ToneFiles::read(QStringLiteral("mv_4s.mp4"));
+    ASSERT_FALSE(reply.body.isEmpty());
+    reply.contentType = "video/mp4";
+    reply.chunkSize = 256;
+    reply.chunkDelayMs = 1000;
+    service.route(QStringLiteral("GET"), QStringLiteral("/mv.mp4"), reply);
+    const QString url = service.url(QStringLiteral("/mv.mp4"));
+    auto probed = std::async(std::launch::async, [url] { return MoviePlayer::probeDuration(url); });
+    FFmpegMoviePlayer player;
+    std::optional<MoviePlayer::FinishReason> finished;
+    player.setListener({{}, {}, {}, [&](MoviePlayer::FinishReason r) { finished = r; }});
+    player.play(url);
+    EXPECT_TRUE(processEventsUntil([&] { return finished.has_value(); }, 120000));
+    player.stop();
+    // The probe may have read the length from the head before it starved; it ends either way.
+    EXPECT_EQ(probed.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    platform::AudioSink::setFactory({});
+}
 
 // An answer that is no video but looks like a lyric or subtitle text, whose demuxers read the
 // whole answer into memory first, is refused after the probe's first bytes, by the player and by

@@ -44,7 +44,8 @@ public:
             else if (!ByteRangeAnswer::fit(req, res, body->size()))
                 return;
             sent_ += static_cast<int64_t>(body->size());
-            res.set_content_provider(body->size(), "application/octet-stream", Paced(body, rate_, holdAfter_));
+            res.set_content_provider(body->size(), "application/octet-stream",
+                                     Paced(body, rate_, holdAfter_, cutAfter_));
         });
         port_ = bindWithDeepBacklog(server_, "127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -73,6 +74,8 @@ public:
     // Each answer sends at most this many bytes and then keeps its connection open without
     // sending, until the limit is lifted (-1) or the server stops.
     void HoldEachAnswerAfter(int64_t bytes) { holdAfter_ = bytes; }
+    // Each answer sends at most this many bytes and then closes its connection (-1: no cut).
+    void CutEachAnswerAfter(int64_t bytes) { cutAfter_ = bytes; }
     std::vector<std::string> RangeHeaders()
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -83,12 +86,17 @@ private:
     // The answer's bytes, sent as the rate allows: a piece at a time, each when it is due, and
     // none past the hold limit while it stands.
     static httplib::ContentProvider Paced(std::shared_ptr<const std::string> body, int64_t rate,
-                                          const std::atomic<int64_t>& holdAfter)
+                                          const std::atomic<int64_t>& holdAfter, int64_t cutAfter)
     {
         using Clock = std::chrono::steady_clock;
-        return [body, rate, &holdAfter, start = Clock::now(), sent = int64_t{0}](size_t offset, size_t length,
-                                                                                httplib::DataSink& sink) mutable {
+        return [body, rate, &holdAfter, cutAfter, start = Clock::now(),
+                sent = int64_t{0}](size_t offset, size_t length, httplib::DataSink& sink) mutable {
             size_t piece = rate > 0 ? std::min<size_t>(length, 16384) : length;
+            if (cutAfter >= 0) {
+                if (sent >= cutAfter)
+                    return false; // the connection closes short of the announced length
+                piece = std::min<size_t>(piece, static_cast<size_t>(cutAfter - sent));
+            }
             const int64_t limit = holdAfter.load();
             if (limit >= 0) {
                 if (sent >= limit) {
@@ -117,6 +125,7 @@ private:
     std::atomic<bool> ignoreRanges_{false};
     std::atomic<int64_t> rate_{0};
     std::atomic<int64_t> holdAfter_{-1};
+    std::atomic<int64_t> cutAfter_{-1};
 };
 
 // Bytes that differ at every position of a block, so a block at the wrong place shows.

@@ -156,6 +156,14 @@ void MVOutputSession::Refuse()
     done_ = true;
 }
 
+void MVOutputSession::BreakIfDry(IFileRead& reader)
+{
+    // Dry: nothing more was reported for this request, or the cache file no longer gives it.
+    if (failed_ && !IsComplete()
+        && (writeCount_ < 0 || GetValidCount() < 1 || reader.HeldLength(GetOffset(), 1) < 1))
+        Break();
+}
+
 bool MVOutputSession::Break()
 {
     if ((fileSize_ < 0 || writeCount_ < 0) && redirect_) {

@@ -30,6 +30,10 @@ public:
     bool CheckValidRead(IFileRead& reader) { return Check(reader); }
     bool IsComplete() const;
     bool Break();
+    // The source failed: the bytes already reported for this request still go out, and the
+    // answer ends once they are sent (at once when none were, or before any header went out).
+    void Fail() { failed_ = true; }
+    void BreakIfDry(IFileRead& reader);
     // The range cannot be served (it starts past the end): 416, unless the headers went out.
     void Refuse();
     // Answers 416 with the video's size (-1: unknown) on a response that has sent nothing.
@@ -58,6 +62,7 @@ private:
     int writeCount_ = -1;
     bool done_ = false;
     bool redirect_ = true;
+    bool failed_ = false;
     CBlockRanges valid_;
     int descriptor_ = -1; // the cache file, from which the response sends the bytes
     std::vector<unsigned char> piece_; // kept between checks: large pieces are not allocated anew

@@ -283,17 +283,20 @@ bool MVProxy::Create(int64_t sessionId, const std::string&, const std::string& p
     std::shared_ptr<MVSource> source = GetSource(key);
     if (!source)
         return false;
-    if (source->IsTimeout()) {
+    ByteRange range;
+    const bool ranged = CheckRequestRanges(headers, range);
+    Placement place;
+    const bool placed = PlaceRange(ranged, range, source->GetSize(), place);
+    // A source that gave up on its origin still serves a request that starts in its cache (a
+    // seek back into the part that came); any other goes to the origin.
+    if (source->IsTimeout() && !(placed && place.suffix < 0 && source->HoldsFrom(std::max(place.start, 0)))) {
         op->CreateInRedirect(source->GetSourceURL());
         TraceAlways("MVSource is timeout, 302");
         return true;
     }
     source->SetRequestHeaders(headers);
-    ByteRange range;
-    const bool ranged = CheckRequestRanges(headers, range);
     const int64_t size = source->GetSize();
-    Placement place;
-    if (!PlaceRange(ranged, range, size, place)) {
+    if (!placed) {
         MVOutputSession::RefuseRange(op, size > 0 ? static_cast<int>(size) : -1);
         return true;
     }
@@ -346,6 +349,7 @@ bool MVProxy::PumpSessions()
                 // Pieces move until the response is full or the cache has no more for it.
                 while (session.Check(*source)) {
                 }
+                session.BreakIfDry(*source);
                 if (session.IsComplete())
                     finished.emplace_back(source, it->first);
                 // Bytes held that the response could not take yet wait for its room.
@@ -381,7 +385,11 @@ void MVProxy::OnDataValid(int64_t sessionId, int start, int length, IFileRead& s
     if (it == sessions_.end())
         return;
     if (start < 0 || length < 0) {
-        it->second->Break();
+        // What the player was told is held still goes out before the answer ends.
+        it->second->Fail();
+        while (it->second->Check(source)) {
+        }
+        it->second->BreakIfDry(source);
         return;
     }
     it->second->AddValidRange(start, length);

@@ -107,6 +107,16 @@ bool MVSource::ReadInfoLocked(bool forRequest)
 bool MVSource::ProcessRequest(Request request)
 {
     if (IsTimeout()) {
+        // Given up on the origin, the source still serves what its cache holds: the request
+        // hears of the held bytes it wants, then of the failure, and is not kept. The file
+        // stays open for it until its session ends (BreakSession); the status stays failed.
+        const int status = status_;
+        ReadInfo(true);
+        status_ = status;
+        {
+            common::AutoLocker deliver(deliveryLock_);
+            AnnounceHeld(request);
+        }
         if (exchange_)
             exchange_->OnDataValid(request.sessionId, -1, -1, *this);
         return true;
@@ -117,20 +127,7 @@ bool MVSource::ProcessRequest(Request request)
         // a piece written meanwhile is either among the held ranges read here or announced to
         // the request, never lost between the two (nor its size).
         common::AutoLocker deliver(deliveryLock_);
-        const int size = size_;
-        if (size > 0 && exchange_)
-            exchange_->OnGetFileSize(request.sessionId, size);
-        const int s = request.RealStart(), t = request.RealTail(size);
-        if (t >= 0 && t >= s) {
-            std::vector<CBlockRanges::Range> present;
-            {
-                common::AutoLocker hold(fileLock_);
-                held_.MatchRange(s, t + 1 - s, present);
-            }
-            for (const auto& [ps, pn] : present)
-                if (exchange_)
-                    exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn), *this);
-        }
+        AnnounceHeld(request);
         common::AutoLocker hold(requestLock_);
         requests_.emplace(request.sessionId, request);
         common::AutoLocker inner(processingLock_);
@@ -138,6 +135,31 @@ bool MVSource::ProcessRequest(Request request)
     }
     CheckNextRequest();
     return true;
+}
+
+void MVSource::AnnounceHeld(const Request& request)
+{
+    const int size = size_;
+    if (size > 0 && exchange_)
+        exchange_->OnGetFileSize(request.sessionId, size);
+    const int s = request.RealStart(), t = request.RealTail(size);
+    if (t < 0 || t < s)
+        return;
+    std::vector<CBlockRanges::Range> present;
+    {
+        common::AutoLocker hold(fileLock_);
+        held_.MatchRange(s, t + 1 - s, present);
+    }
+    for (const auto& [ps, pn] : present)
+        if (exchange_)
+            exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn), *this);
+}
+
+bool MVSource::HoldsFrom(int offset)
+{
+    common::AutoLocker hold(fileLock_);
+    ReadInfoLocked(false);
+    return file_ && held_.ValidLengthFrom(offset) > 0;
 }
 
 void MVSource::BreakSession(int64_t sessionId)

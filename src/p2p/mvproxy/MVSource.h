@@ -69,6 +69,8 @@ public:
     int64_t GetDownloadSize();
     int GetSpaceNeedMore();
     bool HasWrittenContent();
+    // The cache holds the byte at offset (opening the cache file as a status query does).
+    bool HoldsFrom(int offset);
     bool IsAlreadyComplete();
     int Read(int offset, void* buffer, int size) override;
     int HeldLength(int offset, int size) override;
@@ -88,6 +90,8 @@ public:
 
 private:
     bool ProcessRequest(Request request);
+    // Tells the request the size and the held pieces of its range; under the delivery lock.
+    void AnnounceHeld(const Request& request);
     bool ReadInfo(bool forRequest);
     bool ReadInfoLocked(bool forRequest);
     // Takes a fetched piece of length bytes: write(at, n) puts its first n bytes into the cache
@@ -109,6 +113,7 @@ private:
     bool CreateNewProcessing(int start, int tail);
     bool IsWildProcessing(int start, int position, int tail);
     bool MatchFileSize(uint32_t serial, int status, int contentLength, int totalSize);
+    void EndProcessing(uint32_t serial, bool broken);
     void RemoveProcessing(unsigned long serial, bool withRegistration);
     void SetFailed(bool hard);
     void SetSuccess();

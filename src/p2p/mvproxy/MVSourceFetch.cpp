@@ -10,6 +10,10 @@ namespace mubix_p2p::detail {
 
 namespace {
 constexpr int kNearEnough = 51200; // a fetch within 50 KiB of a wanted byte will reach it
+// An answer brings the video on only once this much of it is written, or its whole range: an
+// origin that accepts every request and then cuts it after a few bytes, or sends none, would
+// otherwise clear the failure count with each answer and be asked again without end.
+constexpr int kProgressBytes = 64 * 1024;
 }
 
 bool MVSource::IsTimeout()
@@ -253,10 +257,8 @@ int MVSource::DealHttpStreamValid(int64_t, communicate::KNetworkError error, int
         if (file_)
             file_->Flush();
     }
-    if (accepted) {
-        SetSuccess();
-        return 0;
-    }
+    if (accepted)
+        return 0; // a success once its bytes come (TakePiece), not for its status line alone
     remove = true;
     SetFailed(hard);
     RemoveProcessing(serial, false);
@@ -278,7 +280,7 @@ int MVSource::TakePiece(unsigned long context, int length, bool& remove, const s
 {
     const auto serial = static_cast<uint32_t>(context);
     if (length >= 1) {
-        bool found = false;
+        bool found = false, progressed = false;
         int p = 0, start = 0, tail = -1;
         {
             common::AutoLocker hold(processingLock_);
@@ -288,14 +290,15 @@ int MVSource::TakePiece(unsigned long context, int length, bool& remove, const s
                     p = pr.ReceivingIndex();
                     start = pr.RealStart();
                     tail = pr.RealTail(size_);
+                    progressed = pr.received < kProgressBytes && pr.received + length >= kProgressBytes;
                     pr.received += length;
                 }
             }
         }
         if (found) {
-            // Bytes past the video's end are not written.
-            const int size = size_;
-            const int n = size > 0 ? std::min(length, size - p) : length;
+            // Bytes past the range asked for (past the video's end for the whole video) are not
+            // written: an origin whose length lies has no say over the rest of the file.
+            const int n = tail >= 0 ? std::min(length, tail + 1 - p) : length;
             const bool wild = IsWildProcessing(start, p, tail);
             bool written = true;
             if (n > 0) {
@@ -309,19 +312,50 @@ int MVSource::TakePiece(unsigned long context, int length, bool& remove, const s
                 // A cache that takes no bytes is a failure of the source: its players are turned
                 // to the origin rather than fetched for again and again.
                 SetFailed(true);
-            } else if (!wild && n == length) {
-                return -2;
+            } else {
+                const bool whole = tail >= 0 && p + n == tail + 1;
+                if (progressed || whole)
+                    SetSuccess();
+                if (!wild && n == length && !whole)
+                    return -2;
+                if (whole) {
+                    // Everything asked for is in: the answer ends here, whatever its length said.
+                    common::AutoLocker hold(fileLock_);
+                    WriteInfo();
+                }
             }
         }
     } else {
-        if (length < 0)
-            SetFailed(false);
+        EndProcessing(serial, length < 0);
         common::AutoLocker hold(fileLock_);
         WriteInfo();
     }
     RemoveProcessing(serial, false);
     remove = true;
     return -1;
+}
+
+// The answer's body ended: one that broke off, or that ended short of its range (a length that
+// lies, an empty body), is a failure like any refused answer, counted and waited for.
+void MVSource::EndProcessing(uint32_t serial, bool broken)
+{
+    bool failed = false;
+    {
+        common::AutoLocker hold(processingLock_);
+        for (const Processing& pr : processings_) {
+            if (pr.serial != serial)
+                continue;
+            const int tail = pr.RealTail(size_);
+            // With every byte asked for in, how the connection ended does not matter.
+            const bool cutShort = tail >= 0 ? pr.ReceivingIndex() < tail + 1 : pr.received == 0;
+            failed = cutShort || (broken && tail < 0);
+            if (failed)
+                TraceAlways("video %s: an answer ended after %d bytes%s", sourceKey_.c_str(), pr.received,
+                            broken ? ", broken off" : ", short of its range");
+        }
+    }
+    if (failed)
+        SetFailed(false);
 }
 
 void MVSource::RemoveProcessing(unsigned long serial, bool withRegistration)

@@ -854,8 +854,9 @@ void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason re
 {
     m_isNeedHidden = false;
     m_isSecond = false;
-    if (!m_isClickReturnBtn && g_isplaymv && !m_isEnd && m_framesShown == 0)
-        refusedAtItsHead();
+    if (!m_isClickReturnBtn && g_isplaymv && !m_isEnd
+        && (m_framesShown == 0 || (reason != MoviePlayer::FinishReason::UserExited && endedShort())))
+        sayNoPlayableVideo();
     if (!m_isClickReturnBtn || !g_isplaymv)
         return;
     platform::Clock::shared()->cancel(m_timer);
@@ -886,12 +887,28 @@ void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason re
     }
 }
 
-// The player ended before it showed a picture: the answer was no video it could play. The
-// spinner would turn for ever over a screen that waits for nothing, so the screen says so and
-// its OK leaves, as after a failed lookup.
-void HDMovieViewController::refusedAtItsHead()
+// The player ended by itself well before the video's length: its answer broke off for good (an
+// origin that cuts every answer, or sends nothing more, past what the cache holds). What came
+// has played; the position would stand still under a spinner for ever.
+bool HDMovieViewController::endedShort() const
 {
-    qCWarning(lcMVScreens) << "the player refused the video" << m_mvHash << "before its first picture";
+    // The length shown is a second under the video's own (as the screen ends it), so a video
+    // that played to its end has passed it.
+    const double length =
+        m_movieLength > 0 ? double(m_movieLength.load()) : (m_mvPlayer ? m_mvPlayer->duration() - 1 : 0);
+    const double position = m_mvPlayer ? m_mvPlayer->currentPlaybackTime() : 0;
+    return length > 0 && position < length;
+}
+
+// The player ended before it showed a picture (the answer was no video it could play), or short
+// of the video's end (the rest never came). The spinner would turn for ever over a screen that
+// waits for nothing, so the screen says so and its OK leaves, as after a failed lookup.
+void HDMovieViewController::sayNoPlayableVideo()
+{
+    qCWarning(lcMVScreens) << "the player ended the video" << m_mvHash << "after" << m_framesShown << "pictures, at"
+                           << (m_mvPlayer ? m_mvPlayer->currentPlaybackTime() : 0) << "s of" << m_movieLength.load();
+    if (m_mvPlayer)
+        m_mvPlayer->pause(); // its clock stands where the pictures ended
     m_loadingAni->stopAnimating();
     m_isLoading = false;
     m_isPlaying = false;

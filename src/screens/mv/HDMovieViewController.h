@@ -135,7 +135,8 @@ private:
     void removeMV();
     void receivePush();
     void myMovieFinishedCallback(MoviePlayer::FinishReason reason);
-    void refusedAtItsHead();
+    void sayNoPlayableVideo();
+    bool endedShort() const;
     void sendPlayMVLog();
     void showAlertViewOnMainUI(const QString& text);
     void showAlertView(const QString& text, bool needCancel);

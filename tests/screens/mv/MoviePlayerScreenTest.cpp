@@ -324,6 +324,29 @@ TEST_F(MVScreenTest, AVideoAnswerThePlayerRefusesIsSaidAndOkLeaves)
     }
 }
 
+// An origin that stops every answer at the same byte, part of the way into the video: the part
+// that came plays, then the screen says the video cannot be had, with OK to leave, instead of
+// waiting on under its spinner; the part stays cached.
+TEST_F(MVScreenTest, AVideoWhoseOriginStopsForGoodPartWaySaysSoOnceWhatCameHasPlayed)
+{
+    FakeService::Reply reply;
+    reply.contentType = "video/mp4";
+    reply.headers.insert("Accept-Ranges", "bytes");
+    reply.body = video;
+    reply.dropAfter = video.size() / 2;
+    service.route(QStringLiteral("GET"), QStringLiteral("/v.mp4"), reply);
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return player->dialog() != nullptr; }, 120000));
+    EXPECT_EQ(player->dialog()->MessageLabel()->text(), QStringLiteral("获取mv播放地址失败，请稍后再试"));
+    EXPECT_TRUE(player->dialog()->CancelButton()->isHidden());
+    EXPECT_FALSE(player->loadingSpinner()->isAnimating());
+    EXPECT_GT(capture->seconds(), 0.5) << "what came did not play";
+    player->doDelectAlertViewOkBtn(nullptr);
+    EXPECT_FALSE(HDMovieViewController::presented());
+    EXPECT_TRUE(QFile::exists(MXCommonTools::tempMVPath(videoHash) + QStringLiteral(".info")));
+}
+
 namespace {
 
 void sendMouse(ui::Window* window, QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
