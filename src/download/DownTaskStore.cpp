@@ -204,6 +204,18 @@ bool DownTaskStore::deleteTasksFromBothDB(const QList<DownTaskPtr>& tasks)
     return ok;
 }
 
+QList<bool> DownTaskStore::deleteEachTaskFromBothDB(const QList<DownTaskPtr>& tasks)
+{
+    ensureCopyTable();
+    const QList<bool> kept = database()->runStepsInTransaction(int(tasks.size()) * 2, [&tasks](int i) {
+        return deleteRows(i % 2 ? kDownTaskCopy : kDownTask, tasks.at(i / 2).get(), false);
+    });
+    QList<bool> gone;
+    for (qsizetype t = 0; t < tasks.size(); ++t)
+        gone << (kept.at(2 * t) && kept.at(2 * t + 1));
+    return gone;
+}
+
 bool DownTaskStore::deleteTaskFromDB(const DownTask* task) { return deleteRows(kDownTask, task, false); }
 
 bool DownTaskStore::deleteTaskFromCopyDB(const DownTask* task)
