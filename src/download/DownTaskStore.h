@@ -65,6 +65,8 @@ public:
 private:
     static bool updateProgress(const QString& table, const DownTask* task);
     static bool deleteRows(const QString& table, const DownTask* task, bool unfinishedOnly);
+    // The rows of those numbers that still hold the task's key.
+    static bool deleteFoundRows(const QString& table, const DownTask* task, const QStringList& rows);
     static DownTaskPtr taskFromRow(const class ResultSet& rs);
     static qint32 storedBytes(const DownTask& task);
 };

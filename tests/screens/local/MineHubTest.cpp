@@ -128,6 +128,22 @@ TEST_F(MineHub, CountsFollowTheLists)
     EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("0首"));
 }
 
+// The stored downloads are loaded on the start-up thread, and a hub may be built before they are
+// in: their count follows once they are.
+TEST_F(MineHub, TheDownloadCountFollowsTheStoredDownloadsLoadedAfterTheHub)
+{
+    int finished = 0;
+    LocalScreenHooks::setFinishedDownloadCount([&finished] { return finished; });
+    Hub* hub = openHub();
+    ASSERT_EQ(cellText(hub, Hub::Downloads), QStringLiteral("0首"));
+    finished = 3;
+    OperationQueue::dispatchGlobal([] {
+        platform::NotificationCenter::defaultCenter()->post(
+            QStringLiteral("DOWNLOAD_INFO"), {{QStringLiteral("DOWNLOAD_NOTIFY_REASON"), Hub::kDownloadsLoaded}});
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return cellText(hub, Hub::Downloads) == QStringLiteral("3首"); }));
+}
+
 // A start with another cell remembered: the hub counts before the start-up thread has opened the
 // library, or before its import has read the music folder. The local music count is the
 // library's once the folder is read.
