@@ -1,6 +1,8 @@
 // The local music screen over a library of 10,000 songs (half song files of the application, half
 // songs of the music folder, Chinese and Latin titles): the time from opening the screen to its
-// first rows painted, and the frames per second of a scroll through the whole list. Runs offscreen.
+// first rows painted, and the frames per second of a scroll through the whole list; over a heavy
+// user's 40,000 songs, the longest the main thread goes without turning its loop while the screen
+// opens and fills. Runs offscreen.
 #include "OffscreenBenchMain.h"
 
 #include "commonview/HDEditSimpleTableView.h"
@@ -27,11 +29,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr int kSongs = 10000;
+constexpr int kHeavySongs = 40000;
 
 QString titleOf(int i)
 {
@@ -41,10 +45,10 @@ QString titleOf(int i)
     return QStringLiteral("%1 %2").arg(words.at(i % words.size())).arg(i);
 }
 
-// A home with the library of kSongs songs, made once for the whole run.
+// A home with a library of that many songs, made once for the whole run.
 class Library {
 public:
-    Library()
+    explicit Library(int songs = kSongs)
     {
         platform::AppHome::setOverride(m_home.path());
         platform::AppHome::ensureBaseFolders();
@@ -55,7 +59,7 @@ public:
         QDir().mkpath(folder);
         const QDateTime added = QDateTime::currentDateTime().addDays(-1);
         m_made = DataPersistenceFactory::dataPersistence()->runInTransaction([&](SqliteConnection& c) {
-            for (int i = 0; i < kSongs; ++i) {
+            for (int i = 0; i < songs; ++i) {
                 ManageAllMusic::NewRow row;
                 row.musicName = titleOf(i);
                 row.musicAttribution = i % 2 ? ManageAllMusic::OriginDevice : ManageAllMusic::OriginProgramFile;
@@ -94,19 +98,27 @@ void renderWindow(ui::Window& window, QImage& frame)
 }
 
 // Opens the screen as the hub does and waits until its table shows its first rows; null when
-// none showed within 20 s.
-std::unique_ptr<HDLocalMusicListViewController> openPage(ui::Window& window)
+// none showed within 60 s. longestStepNs, when given, takes the longest the main thread spent
+// without turning its loop meanwhile: making the page, or one pass of the loop.
+std::unique_ptr<HDLocalMusicListViewController> openPage(ui::Window& window, qint64* longestStepNs = nullptr)
 {
+    QElapsedTimer step;
+    step.start();
     auto page = std::make_unique<HDLocalMusicListViewController>();
     page->view()->setFrame(255, 0, 769, 673);
     window.rootView()->addSubview(page->view());
+    qint64 longest = step.nsecsElapsed();
     // The table reloads on the next pass of the main loop after its rows are in.
-    const QDeadlineTimer bound(20000);
+    const QDeadlineTimer bound(60000);
     while (page->table()->m_tableView()->indexPathsForVisibleRows().isEmpty()) {
         if (bound.hasExpired())
             return nullptr;
+        step.restart();
         QCoreApplication::processEvents();
+        longest = std::max(longest, step.nsecsElapsed());
     }
+    if (longestStepNs)
+        *longestStepNs = longest;
     return page;
 }
 
@@ -138,6 +150,43 @@ void BM_LocalMusicFirstRows(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_LocalMusicFirstRows)->Iterations(bench::iterations(10))->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One iteration opens the screen over a heavy user's library until its first rows show; the
+// counter is the longest the main thread went without answering an event meanwhile (the window
+// froze for that long), the longest over the iterations.
+void BM_LocalMusicHeavyOpenStall(benchmark::State& state)
+{
+    Library library(kHeavySongs);
+    if (!library.made()) {
+        state.SkipWithError("the library was not made");
+        return;
+    }
+    ui::Window window;
+    qint64 longest = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        AppSongLists::instance()->reset();
+        qint64 stall = 0;
+        auto page = openPage(window, &stall);
+        if (!page) {
+            state.SkipWithError("the screen showed no rows");
+            break;
+        }
+        longest = std::max(longest, stall);
+        rows = int(page->table()->cellInfos().size());
+        if (rows != kHeavySongs) {
+            state.SkipWithError("the screen did not show every song");
+            break;
+        }
+        state.PauseTiming();
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["longest_main_step_ms"] = double(longest) / 1e6;
+}
+BENCHMARK(BM_LocalMusicHeavyOpenStall)->Iterations(bench::iterations(3))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One iteration is one frame: the list moves 48 pt and the window is drawn; the run is one pass
 // from the first row to the last.

@@ -7,6 +7,7 @@
 #include "library/SqliteConnection.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -202,6 +203,59 @@ bool DownTaskStore::deleteTasksFromBothDB(const QList<DownTaskPtr>& tasks)
     if (!ok)
         qCWarning(lcDownload) << "the rows of" << tasks.size() << "deleted downloads were not removed";
     return ok;
+}
+
+namespace {
+
+using TaskKey = std::pair<QString, int>;
+
+// The rows of each task key (song hash and kind) in the table, read in one pass. The key has no
+// index: a deletion by key reads the whole table, and once for each of thirty thousand tasks it
+// held the deletion for minutes (and the application's end with it).
+QHash<TaskKey, QStringList> rowsByKey(const QString& table)
+{
+    QHash<TaskKey, QStringList> rows;
+    auto rs = database()->executeQuery(QStringLiteral("SELECT rowid AS row, FileHash, QualityType FROM %1").arg(table));
+    while (rs && rs->next()) {
+        const TaskKey key{rs->queryStringValue(QStringLiteral("FileHash")), rs->queryIntValue(QStringLiteral("QualityType"))};
+        rows[key] << QString::number(rs->queryLongLongValue(QStringLiteral("row")));
+    }
+    return rows;
+}
+
+} // namespace
+
+bool DownTaskStore::deleteFoundRows(const QString& table, const DownTask* task, const QStringList& rows)
+{
+    if (!task || !task->songInfo())
+        return false;
+    if (rows.isEmpty())
+        return true; // no row of the key, as a deletion by the key finds none
+    // Each row is checked against the key again: a row read before may have gone since, and its
+    // number have come back for another.
+    return ran(database()->executeUpdate(QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2) AND FileHash = ? AND "
+                                                        "QualityType = ?")
+                                             .arg(table, rows.join(u',')),
+                                         taskKey(task)),
+               "deleting the task rows", task);
+}
+
+QList<bool> DownTaskStore::deleteEachTaskFromBothDB(const QList<DownTaskPtr>& tasks)
+{
+    ensureCopyTable();
+    const QHash<TaskKey, QStringList> rows[] = {rowsByKey(kDownTask), rowsByKey(kDownTaskCopy)};
+    const QString tables[] = {kDownTask, kDownTaskCopy};
+    const QList<bool> kept = database()->runStepsInTransaction(int(tasks.size()) * 2, [&](int i) {
+        const DownTask* task = tasks.at(i / 2).get();
+        const QStringList found = task && task->songInfo()
+            ? rows[i % 2].value({task->songInfo()->strFileHash(), task->songInfo()->downloadFileType()})
+            : QStringList();
+        return deleteFoundRows(tables[i % 2], task, found);
+    });
+    QList<bool> gone;
+    for (qsizetype t = 0; t < tasks.size(); ++t)
+        gone << (kept.at(2 * t) && kept.at(2 * t + 1));
+    return gone;
 }
 
 bool DownTaskStore::deleteTaskFromDB(const DownTask* task) { return deleteRows(kDownTask, task, false); }

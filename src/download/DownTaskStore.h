@@ -34,6 +34,10 @@ public:
     static bool deleteTaskFromCopyDB(const DownTask* task);
     // Both rows of every task (hash and kind), in one transaction: all or none.
     static bool deleteTasksFromBothDB(const QList<DownTaskPtr>& tasks);
+    // Both rows of every task (hash and kind), in one transaction that the batch waits on once,
+    // each row's deletion kept or left out on its own as when it ran alone. Which tasks lost
+    // both rows.
+    static QList<bool> deleteEachTaskFromBothDB(const QList<DownTaskPtr>& tasks);
     // Removes the unfinished rows (progress below 1) of the task's hash and kind.
     static bool deleteNotFinishTaskFromDB(const DownTask* task);
     static bool deleteNotFinishTaskFromCopyDB(const DownTask* task);
@@ -61,6 +65,8 @@ public:
 private:
     static bool updateProgress(const QString& table, const DownTask* task);
     static bool deleteRows(const QString& table, const DownTask* task, bool unfinishedOnly);
+    // The rows of those numbers that still hold the task's key.
+    static bool deleteFoundRows(const QString& table, const DownTask* task, const QStringList& rows);
     static DownTaskPtr taskFromRow(const class ResultSet& rs);
     static qint32 storedBytes(const DownTask& task);
 };

@@ -779,28 +779,54 @@ bool DownloadMgr::deleteDownTaskByIndex(int index)
     return true;
 }
 
-void DownloadMgr::deleteFinsihDownTask(const DownTaskPtr& task)
+void DownloadMgr::deleteFinsihDownTask(const DownTaskPtr& task) { deleteFinishDownTasks({task}); }
+
+void DownloadMgr::deleteFinishDownTasks(const QList<DownTaskPtr>& tasks)
 {
-    if (!task)
+    QList<DownTaskPtr> doomed;
+    for (const DownTaskPtr& t : tasks)
+        if (t)
+            doomed << t;
+    if (doomed.isEmpty())
         return;
-    DownTaskStore::deleteTaskFromDB(task.get());
-    DownTaskStore::deleteTaskFromCopyDB(task.get());
-    OfflineFileManager::defaultManager()->localTaskDidDelete(task);
+    if (const qsizetype left = DownTaskStore::deleteEachTaskFromBothDB(doomed).count(false))
+        qCWarning(lcDownload) << "the rows of" << left << "of" << doomed.size() << "deleted finished downloads stay";
+    QSet<const DownTask*> gone;
+    for (const DownTaskPtr& t : doomed) {
+        OfflineFileManager::defaultManager()->localTaskDidDelete(t);
+        gone.insert(t.get());
+    }
     {
         std::lock_guard<std::mutex> l(m_itemsLock);
-        m_downFinishItems.removeOne(task);
+        m_downFinishItems.removeIf([&gone](const DownTaskPtr& t) { return gone.contains(t.get()); });
     }
-    if (!m_isDeletingDowningTask)
+    if (m_isDeletingDowningTask)
+        return;
+    for (qsizetype i = 0; i < doomed.size(); ++i)
         notifyDownInfo(DownloadNotice::FinishedDeleted);
 }
 
-void DownloadMgr::deleteFinishDownTaskByHash(const QString& hash)
+void DownloadMgr::deleteFinishDownTaskByHash(const QString& hash) { deleteFinishDownTasksByHashes({hash}); }
+
+void DownloadMgr::deleteFinishDownTasksByHashes(const QStringList& hashes)
 {
-    for (const DownTaskPtr& t : finishDownTask())
-        if (MXCommonTools::isHashEqual(t->songInfo()->strFileHash(), hash)) {
-            deleteFinsihDownTask(t);
-            return;
-        }
+    // The finished downloads of each hash, first listed first; looked up once for all the
+    // hashes (a pass over the whole list for each of thousands of deleted songs added up).
+    QHash<QString, QList<DownTaskPtr>> byHash;
+    for (const DownTaskPtr& t : finishDownTask()) {
+        const QString hash = t->songInfo()->strFileHash();
+        if (!hash.isNull())
+            byHash[hash.toCaseFolded()].append(t);
+    }
+    QList<DownTaskPtr> doomed;
+    for (const QString& hash : hashes) {
+        if (hash.isNull())
+            continue;
+        const auto found = byHash.find(hash.toCaseFolded());
+        if (found != byHash.end() && !found->isEmpty())
+            doomed << found->takeFirst();
+    }
+    deleteFinishDownTasks(doomed);
 }
 
 void DownloadMgr::deleteAllFinishDownTask()
@@ -810,11 +836,9 @@ void DownloadMgr::deleteAllFinishDownTask()
         std::lock_guard<std::mutex> l(m_itemsLock);
         finished.swap(m_downFinishItems);
     }
-    for (const DownTaskPtr& t : finished) {
-        DownTaskStore::deleteTaskFromDB(t.get());
-        DownTaskStore::deleteTaskFromCopyDB(t.get());
+    DownTaskStore::deleteEachTaskFromBothDB(finished);
+    for (const DownTaskPtr& t : finished)
         OfflineFileManager::defaultManager()->localTaskDidDelete(t);
-    }
     if (!finished.isEmpty())
         notifyDownInfo(DownloadNotice::HistoryDeleted);
 }

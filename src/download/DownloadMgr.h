@@ -132,7 +132,13 @@ public:
     void deleteDownTaskArray(const QList<DownTaskPtr>& tasks);
     bool deleteDownTaskByIndex(int index);
     void deleteFinsihDownTask(const DownTaskPtr& task);
+    // Deletes finished downloads as deleteFinsihDownTask does each, in the order given, with the
+    // rows of them all in one transaction: a deletion of thousands waits on one commit instead
+    // of two a task, and a crash leaves the rows of all of them or of none.
+    void deleteFinishDownTasks(const QList<DownTaskPtr>& tasks);
     void deleteFinishDownTaskByHash(const QString& hash);
+    // deleteFinishDownTaskByHash for each hash in turn, the rows in one transaction.
+    void deleteFinishDownTasksByHashes(const QStringList& hashes);
     // The finished task at the index; nothing for an index out of range.
     void deleteFinishDownTaskByIndex(int index);
     void deleteAllFinishDownTask();

@@ -32,14 +32,8 @@ QList<ManageAllMusicPtr> ManageAllMusic::findMusicByOwer(int code)
 
 QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
 {
-    const auto lists = AppSongLists::instance();
-    QMutexLocker lock(&lists->downloadListLock());
-    if (code == OriginDevice)
-        lists->musicList().clear();
-    else if (code == OriginProgramFile)
-        lists->downloadMusicList().clear();
-
     QMap<QString, MusicInfoPtr> result;
+    QMap<QString, MusicInfoPtr> downloaded;
     auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
         allMusicSql("SELECT * FROM '%1' where musicattribution = ?"), {code});
     while (rs && rs->next()) {
@@ -52,11 +46,18 @@ QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
         if (path.isNull())
             continue;
         result.insert(path, m);
-        if (code == OriginDevice)
-            lists->musicList().insert(path, m);
-        else if (code == OriginProgramFile && !path.contains(SongShareMgr::kShareSongsFolder))
-            lists->downloadMusicList().insert(path, m);
+        if (code == OriginProgramFile && !path.contains(SongShareMgr::kShareSongsFolder))
+            downloaded.insert(path, m);
     }
+    // The dictionary takes the rows read only now, in one step: held over the read, the lock
+    // kept every other taker waiting on the database (the main thread's counts among them) for
+    // the whole read of a library of tens of thousands of songs.
+    const auto lists = AppSongLists::instance();
+    QMutexLocker lock(&lists->downloadListLock());
+    if (code == OriginDevice)
+        lists->musicList() = result;
+    else if (code == OriginProgramFile)
+        lists->downloadMusicList() = std::move(downloaded);
     return result;
 }
 

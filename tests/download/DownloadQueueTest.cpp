@@ -202,6 +202,67 @@ TEST_F(DownloadQueueTest, DeletingSeveralTasksRemovesTheirRowsTogetherAndKeepsTh
     EXPECT_EQ(notices.reasons, QList<int>{DownloadNotice::Deleted});
 }
 
+// Finished downloads deleted by their songs' hashes, as a deletion of local songs does: for each
+// hash in turn the first listed download of that hash goes, whatever the case of its letters. The
+// rows of them all go in one transaction, in which a row that cannot be deleted stays alone, as it
+// would have by itself.
+TEST_F(DownloadQueueTest, FinishedDownloadsDeletedByHashGoFirstListedFirst)
+{
+    const auto finish = [](const char* name, const char* hash, int kind) {
+        const SongInfoPtr s = offline(QString::fromLatin1(name));
+        s->setStrFileHash(QString::fromLatin1(hash));
+        s->setDownloadFileType(kind);
+        auto t = std::make_shared<DownTask>();
+        t->setSongInfo(s);
+        t->downItemFileType = kind;
+        t->setSavePath(MXCommonTools::targetFileDir() + u'/' + QString::fromLatin1(name) + QStringLiteral(".mp3"));
+        t->downProgress = 1.0;
+        mgr()->onNotifyBufferedWhenListen(t);
+    };
+    const auto listed = [] {
+        QStringList names;
+        for (const DownTaskPtr& t : mgr()->finishDownTask())
+            names << t->songInfo()->fileName();
+        return names.join(u' ');
+    };
+    const struct {
+        QStringList hashes;
+        const char* left; // newest first
+    } cases[] = {
+        {{}, "d c b2 b1 a"},
+        {{QStringLiteral("BB")}, "d c b1 a"},
+        {{QStringLiteral("bb"), QStringLiteral("bb"), QStringLiteral("bb")}, "d c a"},
+        {{QStringLiteral("dd"), QStringLiteral("zz"), QString(), QStringLiteral("aa")}, "c b2 b1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hashes.join(u' ').toStdString());
+        finish("a", "aa", SongInfo::KindMp3);
+        finish("b1", "bb", SongInfo::KindMp3);
+        finish("b2", "bb", SongInfo::KindM4a);
+        finish("c", "cc", SongInfo::KindMp3);
+        finish("d", "DD", SongInfo::KindMp3);
+        ASSERT_EQ(listed(), QStringLiteral("d c b2 b1 a"));
+
+        mgr()->deleteFinishDownTasksByHashes(c.hashes);
+        EXPECT_EQ(listed(), QString::fromLatin1(c.left));
+        DownloadMgr::resetInstance();
+        ASSERT_TRUE(mgr()->allDownTaskFromDB());
+        EXPECT_EQ(listed(), QString::fromLatin1(c.left)) << "the rows as the list";
+        mgr()->deleteAllFinishDownTask();
+        EXPECT_EQ(storedKinds(QStringLiteral("bb")), QStringLiteral("[][]"));
+    }
+
+    finish("c", "cc", SongInfo::KindMp3);
+    finish("d", "DD", SongInfo::KindMp3);
+    const auto db = DataPersistenceFactory::dataPersistence();
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TRIGGER keep_c BEFORE DELETE ON DownTaskCopy "
+                                                 "WHEN old.FileHash = 'cc' BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+    mgr()->deleteFinishDownTasksByHashes({QStringLiteral("cc"), QStringLiteral("dd")});
+    EXPECT_EQ(storedKinds(QStringLiteral("cc")), QStringLiteral("[][2]"));
+    EXPECT_EQ(storedKinds(QStringLiteral("DD")), QStringLiteral("[][]")) << "the rows of the others went";
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("DROP TRIGGER keep_c")));
+}
+
 // The monitor's report of a failed download carries the last failure of the manager there is at
 // the time, while managers come and go. A report reads the failure under the monitor's lock and
 // asks for the manager, which takes the manager's lock; making a manager never takes the

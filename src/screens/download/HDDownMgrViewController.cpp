@@ -30,8 +30,7 @@ void deleteFinishedDownloads(const QList<DownTaskPtr>& tasks, const std::functio
 {
     const auto mgr = DownloadMgr::downloadMgr();
     mgr->setIsDeletingDowningTask(true);
-    for (const DownTaskPtr& t : tasks)
-        mgr->deleteFinsihDownTask(t);
+    mgr->deleteFinishDownTasks(tasks);
     QList<SongInfoPtr> songs;
     for (const DownTaskPtr& t : tasks) {
         HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance()->delectCollectionListItemWithMusicName(

@@ -98,6 +98,28 @@ void HDLocalMusicListViewController::receivePushNotificationNeedSkip()
 
 void HDLocalMusicListViewController::fillContent()
 {
+    // One read at a time: a fill asked for meanwhile reads again once it ends, and the rows
+    // of the read it outdated are never shown.
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    // Reading the library (tens of thousands of rows, a look for each song file, a sort by
+    // pinyin) took the main thread for seconds and froze the window: the rows are read on a
+    // worker and handed to the table on the main thread.
+    QPointer<HDLocalMusicListViewController> self(this);
+    OperationQueue::dispatchGlobal([self] {
+        MXCommonTools::SongSections sorted = readSongs();
+        platform::performOnMain([self, sorted = std::move(sorted)] {
+            if (self)
+                self->songsRead(sorted);
+        });
+    });
+}
+
+MXCommonTools::SongSections HDLocalMusicListViewController::readSongs()
+{
     QList<SongInfoPtr> songs;
     for (const auto& music : iPodMusicData::GetMusicListDictOnIpad())
         songs << music;
@@ -110,9 +132,18 @@ void HDLocalMusicListViewController::fillContent()
         if (files.exists(path) || MXCommonTools::isLocalFileExsit(path))
             songs << song;
     }
-    MXCommonTools::SongSections sorted;
-    if (!songs.isEmpty())
-        sorted = MXCommonTools::sortArrayAndForIndex(songs, QStringLiteral("musictitle"));
+    if (songs.isEmpty())
+        return {};
+    return MXCommonTools::sortArrayAndForIndex(songs, QStringLiteral("musictitle"));
+}
+
+void HDLocalMusicListViewController::songsRead(const MXCommonTools::SongSections& sorted)
+{
+    m_reading = false;
+    if (std::exchange(m_readAgain, false)) {
+        fillContent();
+        return;
+    }
     m_collectionListArray.clear();
     for (const auto& song : sorted.songs)
         m_collectionListArray << song;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commonview/HDdelectAlertViewDelegate.h"
+#include "foundation/MXCommonTools.h"
 #include "platform/PendingCall.h"
 #include "screens/local/LocalItemInfo.h"
 #include "screens/local/LocalSongListPage.h"
@@ -27,6 +28,8 @@ public:
     explicit HDLocalMusicListViewController(const QString& title = QStringLiteral("本地音乐"));
     ~HDLocalMusicListViewController() override;
 
+    // Reads the songs on a worker and shows them once read; "notification_update_localmusiccount"
+    // tells that the rows are in.
     void fillContent() override;
     // An entry of collectionListArray: a song of the list, or a local play list.
     using ListEntry = std::variant<SongInfoPtr, LocalItemInfo>;
@@ -67,6 +70,11 @@ protected:
 
 private:
     void registerNotify();
+    // The songs of the music folder and the song files still there, sorted under the letter
+    // index; any thread.
+    static MXCommonTools::SongSections readSongs();
+    // Shows the songs read, unless another fill was asked for meanwhile; main thread.
+    void songsRead(const MXCommonTools::SongSections& sorted);
     void deleteMoreMusic();
     void delectPlayListItem(const QString& message);
     void hideDelectAlert();
@@ -82,4 +90,6 @@ private:
     QList<SongInfoPtr> m_toDelete;
     QList<ListEntry> m_collectionListArray;
     platform::PendingCall m_libraryChange;
+    bool m_reading = false;
+    bool m_readAgain = false;
 };

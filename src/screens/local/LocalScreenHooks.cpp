@@ -15,7 +15,7 @@ struct Hooks {
     std::function<void(const LocalScreenHooks::Songs&)> cache;
     std::function<int()> finishedCount;
     std::function<int()> allTaskCount;
-    std::function<void(const QString&)> removeFinished;
+    std::function<void(const QStringList&)> removeFinished;
 };
 
 QMutex g_lock;
@@ -114,15 +114,15 @@ int LocalScreenHooks::allDownloadTaskCount()
     return count ? count() : 0;
 }
 
-void LocalScreenHooks::setFinishedDownloadRemover(std::function<void(const QString&)> remover)
+void LocalScreenHooks::setFinishedDownloadRemover(std::function<void(const QStringList&)> remover)
 {
     setHook(&Hooks::removeFinished, std::move(remover));
 }
 
-void LocalScreenHooks::removeFinishedDownload(const QString& fileHash)
+void LocalScreenHooks::removeFinishedDownloads(const QStringList& fileHashes)
 {
     if (const auto remover = hook(&Hooks::removeFinished))
-        remover(fileHash);
+        remover(fileHashes);
 }
 
 void LocalScreenHooks::reset()

@@ -43,10 +43,10 @@ public:
     static int finishedDownloadCount();
     static void setAllDownloadTaskCount(std::function<int()> count);
     static int allDownloadTaskCount();
-    // Drops the finished download of a deleted song by its file hash; runs on the deleting
-    // worker thread (default: nothing).
-    static void setFinishedDownloadRemover(std::function<void(const QString& fileHash)> remover);
-    static void removeFinishedDownload(const QString& fileHash);
+    // Drops the finished downloads of deleted songs by their file hashes, one for each hash in
+    // turn; runs on the deleting worker thread (default: nothing).
+    static void setFinishedDownloadRemover(std::function<void(const QStringList& fileHashes)> remover);
+    static void removeFinishedDownloads(const QStringList& fileHashes);
 
     // Back to the defaults; for tests.
     static void reset();

@@ -99,11 +99,17 @@ void LocalSongDeletion::batchLocalFileDeleteProc(const QList<SongInfoPtr>& songs
     RecentPlayList::recentPlayList()->delItems(songs);
     platform::performOnMain([songs] { deletePlayQueueItems(songs); }, true);
 
+    // The finished downloads of all the songs go together: one by one, each waited on two
+    // commits of its own.
+    QStringList hashes;
+    for (const auto& song : songs)
+        hashes << song->strFileHash();
+    LocalScreenHooks::removeFinishedDownloads(hashes);
+
     PlayEngine* engine = PlayEngine::instance();
     bool stopped = false;
     QStringList rows;
     for (const auto& song : songs) {
-        LocalScreenHooks::removeFinishedDownload(song->strFileHash());
         if (!song->songURL().isNull()) {
             forgetSongFile(song->songURL(), origin);
             rows << song->songURL();

@@ -372,6 +372,9 @@ void PersistenceViewController::downNotifcation(int reason)
     }
     case 5:
     case 6: reFreshDownLoadList(); break;
+    // The stored downloads are loaded on the start-up thread: a hub built before they were in
+    // counted none, and showed "0首" beside thousands of finished downloads until the next change.
+    case kDownloadsLoaded: reFreshDownLoadList(); break;
     default: break;
     }
 }

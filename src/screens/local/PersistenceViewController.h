@@ -21,6 +21,8 @@ public:
     enum Cell { LocalMusic = 0, Downloads = 1, Favourites = 2, LocalLists = 3, CloudLists = 4, Recent = 5, CellCount = 6 };
     using Factory = std::function<std::shared_ptr<MubixHDViewController>(const QString& title)>;
     static constexpr qint64 kBuildDelayMs = 40;
+    // The "DOWNLOAD_INFO" reason of the download manager's stored tasks loaded.
+    static constexpr int kDownloadsLoaded = 12;
 
     explicit PersistenceViewController(const QString& title = QStringLiteral("我的"));
     ~PersistenceViewController() override;

@@ -319,7 +319,7 @@ void AppDelegate::installScreens()
     LocalScreenHooks::setFinishedDownloadCount([] { return DownloadMgr::downloadMgr()->finishTaskCount(); });
     LocalScreenHooks::setAllDownloadTaskCount([] { return DownloadMgr::downloadMgr()->allTaskCount(); });
     LocalScreenHooks::setFinishedDownloadRemover(
-        [](const QString& hash) { DownloadMgr::downloadMgr()->deleteFinishDownTaskByHash(hash); });
+        [](const QStringList& hashes) { DownloadMgr::downloadMgr()->deleteFinishDownTasksByHashes(hashes); });
     HDRazOdezoListViewController::setDownloadHook([](const QList<SongInfoPtr>& songs) { DownloadScreens::cacheSongs(songs); });
     HDSearchMusicViewController::setCacheSongsHandler([](const QList<SongInfoPtr>& songs) { DownloadScreens::cacheSongs(songs); });
     AddAlertRecentData::DownloadHooks downloads;

@@ -24,6 +24,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -37,6 +39,13 @@ protected:
     {
         Page* page = show<Page>();
         return page;
+    }
+    // Fills the list again and waits for the rows.
+    void refill(Page* page)
+    {
+        const int before = postCount(kLocalRowsIn);
+        page->fillContent();
+        EXPECT_TRUE(localRowsInSince(before));
     }
     static SongInfoPtr rowSong(const Page* page, int row) { return LocalSongListPage::songOf(page->table()->cellInfos().at(row)); }
     // Selects the rows with these titles in edit mode and taps the delete button.
@@ -96,7 +105,7 @@ TEST_F(LocalMusicList, AFileRemovedBehindTheApplicationsBackLeavesTheList)
     ASSERT_EQ(page->table()->cellInfos().size(), 2);
 
     ASSERT_TRUE(QFile::remove(gone));
-    page->fillContent();
+    refill(page);
 
     EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("Kept")}));
     page->didClickRow(0, page->table()->cellInfos().first());
@@ -410,7 +419,7 @@ TEST_F(LocalMusicList, TapsInEditModeTickRows)
     EXPECT_TRUE(engine.plays().isEmpty());
 
     // A refill meanwhile (an import that ended) keeps the pick.
-    page->fillContent();
+    refill(page);
     ASSERT_EQ(page->table()->selectCellInfos().size(), 1);
     EXPECT_EQ(page->table()->selectCellInfos().first()->m_title(), QStringLiteral("B"));
 }
@@ -637,6 +646,54 @@ TEST_F(LocalMusicList, TheImportEndReloadsTheListFromAnyThread)
     QApplication::processEvents();
 }
 
+// The library is read on a worker and the rows handed to the table: the window answers however
+// long the read takes (a library of tens of thousands of songs held the main thread for seconds).
+// Fills asked for during a read read once more after it and show their rows once; a page that
+// went before its rows came is left alone.
+TEST_F(LocalMusicList, TheListIsReadOffTheMainThreadAndFillsAskedMeanwhileShowOnce)
+{
+    addSongFile(QStringLiteral("First"), 60);
+    Page* page = open();
+    ASSERT_EQ(rowTitles(page->table()), QStringList{QStringLiteral("First")});
+    addSongFile(QStringLiteral("Second"), 30);
+    const int before = postCount(kLocalRowsIn);
+
+    // The database is held busy meanwhile; a fill that read on the main thread waits for it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> heldToTheEnd{false};
+    std::thread holder([&] {
+        DataPersistenceFactory::dataPersistence()->runOnQueue([&] {
+            holding = true;
+            heldToTheEnd = released.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
+        });
+    });
+    bool let = false;
+    const auto letGo = [&] {
+        if (std::exchange(let, true))
+            return;
+        release.set_value();
+        holder.join();
+    };
+    const auto atTheEnd = qScopeGuard(letGo);
+    ASSERT_TRUE(processEventsUntil([&] { return holding.load(); }));
+    page->fillContent();
+    page->fillContent();
+    page->fillContent();
+    auto gone = std::make_shared<Page>();
+    QApplication::processEvents();
+    gone.reset();
+    EXPECT_FALSE(heldToTheEnd.load()) << "a fill waited on the main thread for the library";
+    EXPECT_EQ(rowTitles(page->table()), QStringList{QStringLiteral("First")}) << "the rows stay until the read ends";
+
+    letGo();
+    ASSERT_TRUE(processEventsUntil([&] { return postCount(kLocalRowsIn) > before; }));
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(postCount(kLocalRowsIn), before + 1) << "one showing for the fills asked during a read, none for a page gone";
+    EXPECT_EQ(rowTitles(page->table()), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+}
+
 // collectionListArray holds the songs in row order after a fill, and the user's local play
 // lists with their song counts after loadLocalPlayLists, which leaves the rows alone.
 TEST_F(LocalMusicList, TheListArrayHoldsTheSongsOrTheLocalPlayLists)
@@ -667,6 +724,6 @@ TEST_F(LocalMusicList, TheListArrayHoldsTheSongsOrTheLocalPlayLists)
     EXPECT_EQ(lists, (QStringList{"list Empty 0", QStringLiteral("list 晨 1")}));
     EXPECT_EQ(rowTitles(page->table()), (QStringList{"A", "B"}));
 
-    page->fillContent();
+    refill(page);
     EXPECT_EQ(titles(), (QStringList{"song A", "song B"}));
 }

@@ -23,6 +23,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
 #include "playback/RecentPlayList.h"
+#include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/HDMyLocalCollectionViewController.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalSongListPage.h"
@@ -35,6 +36,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMutex>
+
+#include <type_traits>
 
 // The local music screens over a shown window: a fresh home with the library database, a music
 // folder, a stand-in engine (this machine plays nothing the tests listen to), a manual clock,
@@ -170,15 +173,28 @@ protected:
         g_isStart = false;
     }
 
-    // Shows a page in the window's content area, as the Mine hub does.
+    // Shows a page in the window's content area, as the Mine hub does; the local music list once
+    // its first rows are in.
     template <class Page, class... Args> Page* show(Args&&... args)
     {
+        const int filled = postCount(kLocalRowsIn);
         auto page = std::make_shared<Page>(std::forward<Args>(args)...);
         page->view()->setFrame(0, 0, 769, 673);
         root()->addSubview(page->view());
         pages << page;
         QApplication::processEvents();
+        if constexpr (std::is_base_of_v<HDLocalMusicListViewController, Page>) {
+            EXPECT_TRUE(localRowsInSince(filled));
+        }
         return page.get();
+    }
+
+    // The local music list reads its rows on a worker and tells when they are in.
+    static inline const QString kLocalRowsIn = QStringLiteral("notification_update_localmusiccount");
+    // Whether a local music list has shown its rows since the count of that notice was before.
+    bool localRowsInSince(int before)
+    {
+        return processEventsUntil([&] { return postCount(kLocalRowsIn) > before; });
     }
 
     // Lets the clock run on by ms in steps, with the main loop turning in between.

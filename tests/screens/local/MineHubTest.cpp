@@ -13,6 +13,7 @@
 #include "screens/local/LocalSongListPage.h"
 #include "screens/local/PersistenceViewController.h"
 #include "screens/shell/EmptyTabPage.h"
+#include "support/CountedSyncs.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
 
@@ -33,10 +34,24 @@ protected:
     }
     Hub* openHub()
     {
+        const int filled = postCount(kLocalRowsIn);
         Hub* hub = show<Hub>();
         advance(Hub::kBuildDelayMs);
         QApplication::processEvents();
+        if (hub->currentIndex() == Hub::LocalMusic) {
+            EXPECT_TRUE(localRowsInSince(filled));
+        }
         return hub;
+    }
+    // Picks a cell; a new local music list once its rows are in.
+    void choose(Hub* hub, int cell)
+    {
+        const int filled = postCount(kLocalRowsIn);
+        const bool anew = hub->currentIndex() != cell;
+        hub->secondView()->SetSelectedIndex(cell);
+        if (anew && cell == Hub::LocalMusic) {
+            EXPECT_TRUE(localRowsInSince(filled));
+        }
     }
     static QString cellText(Hub* hub, int cell) { return hub->secondView()->cellOnIndex(cell)->txtTip(); }
     static HDLocalPlayListNoMusicView* placeholderIn(ui::View* view)
@@ -111,6 +126,22 @@ TEST_F(MineHub, CountsFollowTheLists)
     EXPECT_EQ(cellText(hub, Hub::LocalMusic), QStringLiteral("1首"));
     EXPECT_EQ(cellText(hub, Hub::Favourites), QStringLiteral("0首"));
     EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("0首"));
+}
+
+// The stored downloads are loaded on the start-up thread, and a hub may be built before they are
+// in: their count follows once they are.
+TEST_F(MineHub, TheDownloadCountFollowsTheStoredDownloadsLoadedAfterTheHub)
+{
+    int finished = 0;
+    LocalScreenHooks::setFinishedDownloadCount([&finished] { return finished; });
+    Hub* hub = openHub();
+    ASSERT_EQ(cellText(hub, Hub::Downloads), QStringLiteral("0首"));
+    finished = 3;
+    OperationQueue::dispatchGlobal([] {
+        platform::NotificationCenter::defaultCenter()->post(
+            QStringLiteral("DOWNLOAD_INFO"), {{QStringLiteral("DOWNLOAD_NOTIFY_REASON"), Hub::kDownloadsLoaded}});
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return cellText(hub, Hub::Downloads) == QStringLiteral("3首"); }));
 }
 
 // A start with another cell remembered: the hub counts before the start-up thread has opened the
@@ -201,13 +232,17 @@ TEST_F(MineHub, AnEmptyListsArtIsCentredOnThePage)
     Hub* hub = openHub();
     for (int cell : {int(Hub::LocalMusic), int(Hub::Favourites), int(Hub::LocalLists), int(Hub::Recent)}) {
         SCOPED_TRACE(cell);
-        hub->secondView()->SetSelectedIndex(cell);
+        choose(hub, cell);
         advance(1000);
         // A later fill, as at the first start when the import ends: the hub has narrowed the page.
         auto* controller = &*hub->contentController();
-        if (auto* list = dynamic_cast<LocalSongListPage*>(controller))
+        if (auto* list = dynamic_cast<LocalSongListPage*>(controller)) {
+            const int filled = postCount(kLocalRowsIn);
             list->fillContent();
-        else if (auto* grid = dynamic_cast<HDMyLocalCollectionViewController*>(controller))
+            if (cell == Hub::LocalMusic) {
+                EXPECT_TRUE(localRowsInSince(filled));
+            }
+        } else if (auto* grid = dynamic_cast<HDMyLocalCollectionViewController*>(controller))
             grid->setHDCollectiListData();
         advance(1000);
         ui::View* page = controller->view();
@@ -231,7 +266,7 @@ TEST_F(MineHub, EveryPagesListEndsInsideThePage)
     for (int cell : {int(Hub::LocalMusic), int(Hub::Downloads), int(Hub::Favourites), int(Hub::LocalLists),
                      int(Hub::Recent)}) {
         SCOPED_TRACE(cell);
-        hub->secondView()->SetSelectedIndex(cell);
+        choose(hub, cell);
         advance(1000);
         ui::View* page = hub->contentController()->view();
         std::function<void(ui::View*)> check = [&](ui::View* view) {
@@ -264,7 +299,7 @@ TEST_F(MineHub, DeletingAFinishedDownloadRemovesItEverywhereAndTheHubRecounts)
 {
     LocalScreenHooks::setFinishedDownloadCount([] { return DownloadMgr::downloadMgr()->finishTaskCount(); });
     LocalScreenHooks::setFinishedDownloadRemover(
-        [](const QString& hash) { DownloadMgr::downloadMgr()->deleteFinishDownTaskByHash(hash); });
+        [](const QStringList& hashes) { DownloadMgr::downloadMgr()->deleteFinishDownTasksByHashes(hashes); });
     const QString file = addSongFile(QStringLiteral("Fetched"));
     auto song = std::make_shared<SongInfo>();
     song->setSongURL(file);
@@ -300,4 +335,62 @@ TEST_F(MineHub, DeletingAFinishedDownloadRemovesItEverywhereAndTheHubRecounts)
     EXPECT_TRUE(page->tableView()->finishList().isEmpty());
     pages.clear();
     DownloadMgr::resetInstance();
+}
+
+// A heavy user deletes many finished downloads at once: their rows leave in one commit, not two
+// for each task (a commit waits for the disk, and a crash amid them left some tasks' rows and not
+// others'); the downloads left unmarked stay in their order, with their rows and files.
+TEST_F(MineHub, DeletingManyFinishedDownloadsCommitsTheirRowsTogether)
+{
+    const CountedSyncs disk;
+    restart(); // the database opened through the counting disk
+    LocalScreenHooks::setFinishedDownloadRemover(
+        [](const QStringList& hashes) { DownloadMgr::downloadMgr()->deleteFinishDownTasksByHashes(hashes); });
+    constexpr int kTasks = 32;
+    const auto mgr = DownloadMgr::downloadMgr();
+    for (int i = 0; i < kTasks; ++i) {
+        const QString title = QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString file = addSongFile(title);
+        auto song = std::make_shared<SongInfo>();
+        song->setSongURL(file);
+        song->setFileName(title);
+        song->setMusictitle(title);
+        song->setStrFileHash(QStringLiteral("hash-") + title);
+        song->setStoreType(2);
+        auto task = std::make_shared<DownTask>();
+        task->setSongInfo(song);
+        task->setSavePath(file);
+        task->downProgress = 1.0;
+        mgr->onNotifyBufferedWhenListen(task);
+    }
+    const QList<DownTaskPtr> listed = mgr->finishDownTask();
+    ASSERT_EQ(listed.size(), kTasks);
+    const QList<DownTaskPtr> kept = {listed.at(3), listed.at(20)};
+    HDDownMgrViewController* page = show<HDDownMgrViewController>(QStringLiteral("下载管理"));
+    page->PageHeadViewTypeButtonTouhcUpInside(page->normalBar(), nullptr, HDDownMgrViewController::Edit);
+    HDDownMgrTableView* rows = page->tableView();
+    rows->selectAll(true);
+    for (const DownTaskPtr& t : kept) // below the divider row
+        rows->didSelectRow(rows->m_tableView(), ui::IndexPath{0, 1 + int(listed.indexOf(t))});
+    ASSERT_EQ(rows->allSelectItem_AlreadyDownLoad().size(), kTasks - 2);
+    page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), nullptr, HDDownMgrViewController::Delete);
+    ASSERT_TRUE(page->deleteConfirmation());
+    const int before = disk.syncs();
+
+    page->doDelectAlertViewOkBtn(nullptr);
+    ASSERT_TRUE(settleWork());
+
+    EXPECT_LE(disk.syncs() - before, 12) << "a commit for each task";
+    EXPECT_EQ(mgr->finishDownTask(), kept);
+    for (const char* name : {"DownTask", "DownTaskCopy"})
+        EXPECT_EQ(db->count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(name))), 2) << name;
+    for (const DownTaskPtr& t : listed) {
+        const bool stays = kept.contains(t);
+        EXPECT_EQ(QFile::exists(t->savePath()), stays) << t->songInfo()->musictitle().toStdString();
+        EXPECT_EQ(ManageAllMusic::isLocalMusicExistByPath(t->savePath()), stays);
+    }
+    EXPECT_EQ(page->tableView()->finishList(), kept);
+    pages.clear();
+    DownloadMgr::resetInstance();
+    DataPersistenceFactory::reset(); // closed while the counting disk it was opened through lives
 }

@@ -62,6 +62,8 @@ QString localListImportShowsOneOverlay(const QString& home)
     auto page = std::make_shared<HDLocalMusicListViewController>();
     run.root()->pushViewController(page, false);
     run.settle();
+    // The list's loading tip stays until its rows, read on a worker, are in.
+    CHECK(processEventsUntil([&] { return !page->loadingTip(); }), "the list's rows never came");
     ui::View* window = run.app.window()->rootView();
     page->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDLocalMusicListViewController::Synchronize);
     CHECK(shownTipTexts(window) == QStringList{QStringLiteral("iPod同步中，请稍候...")}, "no import sheet alone");
