@@ -311,7 +311,7 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     double skipBefore = 0;
-    bool input = true;
+    bool reading = true;
     auto drain = [&](Codec& c) {
         const AVRational tb = format->streams[c.stream]->time_base;
         while (!stopping && avcodec_receive_frame(c.ctx, frame) >= 0) {
@@ -357,13 +357,13 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
             soundOver = false;
             pictures.clear();
             endOfInput = false;
-            input = true;
+            reading = true;
             lastPts = target;
             skipBefore = target;
             rebase(target);
             changed.notify_all();
         }
-        if (!input) {
+        if (!reading) {
             std::unique_lock hold(lock);
             changed.wait(hold, [&] { return stopping || seekTo >= 0; });
             continue;
@@ -377,7 +377,7 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
                     drain(*c);
                 }
             }
-            input = false;
+            reading = false;
             std::lock_guard hold(lock);
             endOfInput = true;
             changed.notify_all();
