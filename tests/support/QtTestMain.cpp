@@ -46,6 +46,11 @@ int main(int argc, char** argv)
     qputenv("MUBIX_VIEW_THREAD_CHECK", "abort");
     // So does a wait for the main thread from a thread that holds what the main thread waits for.
     qputenv("MUBIX_WAIT_CHECK", "abort");
+    // No test reaches a service outside its process by chance: the default address is the demo
+    // service's, which scripts/run-app.sh may have started beside the tests. A test that wants a
+    // service points the client at its own; the rest meet an address where nothing listens.
+    if (qEnvironmentVariableIsEmpty("MUBIX_SERVICE"))
+        qputenv("MUBIX_SERVICE", "http://127.0.0.1:1");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // The application's peer-to-peer network starts on fixed ports; test processes run side by
