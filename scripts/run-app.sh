@@ -61,14 +61,17 @@ trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
 start_demo_service() {
   [ -p "$demo_bound" ] || { rm -f "$demo_bound" && mkfifo "$demo_bound"; } || true
   if [ -p "$demo_bound" ]; then
-    # The service alone holds the pipe's writing end (the script opens it for reading and
-    # writing until the service has it, so that neither open waits): what the script reads on
-    # descriptor 5 is the service's word, or the end of the file once the service has ended.
-    # A word left from a service ended before is dropped with the pipe's last descriptor.
-    exec 5<&- 6<>"$demo_bound"
-    MUBIX_DEMO_PARENT=$$ MUBIX_DEMO_BOUND_FD=4 "$demo_service" 4>"$demo_bound" 6<&- &
+    # The service alone holds the pipe's writing end once it runs: the script opens that end
+    # before it starts the service, which inherits it. (Opened by the service's own fork, it
+    # could come after the script had read the end of the file and gone on: the service's word
+    # then found no reader, and SIGPIPE ended the service.) The script holds the pipe open for
+    # reading and writing meanwhile, so that neither open waits. What it reads on descriptor 5
+    # is the service's word, or the end of the file once the service has ended. A word left
+    # from a service ended before is dropped with the pipe's last descriptor.
+    exec 5<&- 6<>"$demo_bound" 4>"$demo_bound"
+    MUBIX_DEMO_PARENT=$$ MUBIX_DEMO_BOUND_FD=4 "$demo_service" 6<&- &
     demo=$!
-    exec 5<"$demo_bound" 6<&-
+    exec 5<"$demo_bound" 4>&- 6<&-
     bound_pipe=1
   else
     MUBIX_DEMO_PARENT=$$ "$demo_service" &
@@ -129,6 +132,9 @@ if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ -n "${restart_service:-}" ]; 
   if [ -n "$demo" ]; then
     kill $demo 2>/dev/null || true
     wait $demo 2>/dev/null || true
+    # The word of the service ended may still lie in its pipe, unread: the new service says its
+    # word in a new pipe, which the script cannot take for the old one's.
+    rm -f "$demo_bound"
   fi
   start_demo_service
 fi

@@ -46,5 +46,21 @@ status=$?
 [ "$status" = 0 ] || fail "the service of a parent gone ended with status $status: $said"
 [[ $said == *"has ended"* ]] || fail "the service of a parent gone did not say why it ended: $said"
 
+# A word that no one reads any more (scripts/run-app.sh may have read an older one and gone on)
+# fails its write, and the service serves on.
+exec {unread}> >(:)
+wait $! 2>/dev/null # its reader has ended: the pipe has none
+MUBIX_DEMO_BOUND_FD=3 "$service" >/dev/null 2>"$work/unread.log" 3>&$unread &
+quiet=$!
+exec {unread}>&-
+for _ in $(seq 300); do grep -q "serving" "$work/unread.log" 2>/dev/null && break; ended "$quiet" && break; sleep 0.1; done
+sleep 0.2
+if ended "$quiet"; then
+  fail "a word no one read ended the service: $(cat "$work/unread.log")"
+else
+  kill "$quiet"
+fi
+wait "$quiet" 2>/dev/null
+
 [ "$failures" = 0 ] && echo "demo service parent: every check passed"
 exit "$((failures > 0))"

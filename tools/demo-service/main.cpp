@@ -126,6 +126,9 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A word on MUBIX_DEMO_BOUND_FD that no one reads any more, or an answer to a client gone,
+    // fails its write; it does not end the service.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!endWithParent())
         return 0;
 
