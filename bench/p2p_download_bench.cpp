@@ -35,7 +35,7 @@ const size_t kFileSize = size_t(bench::smoke() ? 5 : 50) * 1024 * 1024;
 
 const std::shared_ptr<const std::string>& file()
 {
-    static const auto bytes = patternBytes(kFileSize, 99);
+    static const auto bytes = videoBytes(kFileSize, 99); // the MV proxy reads it as a video
     return bytes;
 }
 

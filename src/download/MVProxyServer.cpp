@@ -2,6 +2,7 @@
 
 #include "download/DownloadLog.h"
 #include "download/P2PMgr.h"
+#include "foundation/MXCommonTools.h"
 #include "settings/OperationQueue.h"
 
 #include "p2p/mvproxy/MVProxy.h"
@@ -21,6 +22,20 @@ int unbinds()
     std::lock_guard hold(g_lock);
     return g_unbinds;
 }
+
+// The folder of the videos being cached ("mxtemp" of the caches, beside the songs' partial
+// downloads), written as the player's save paths are, so the proxy knows its sources' files
+// there. Its videos are temporary until the player keeps one (moved to the kept videos): the
+// folder is trimmed past room for ten videos of the size assumed for one of unknown size, so
+// that watching many videos, none kept, does not fill the disk.
+mubix_p2p::detail::MVCache videoCache()
+{
+    constexpr int64_t kUnknownVideoBytes = 26214400;
+    constexpr int64_t kCacheLimitBytes = 10 * kUnknownVideoBytes;
+    const QString any = MXCommonTools::tempMVPath(QStringLiteral("x"));
+    const QString folder = any.left(any.lastIndexOf(QLatin1Char('/')) + 1);
+    return mubix_p2p::detail::MVCache(folder.toStdString(), kCacheLimitBytes, "mp4");
+}
 } // namespace
 
 std::shared_ptr<mubix_p2p::detail::MVProxy> MVProxyServer::bound()
@@ -39,7 +54,7 @@ bool MVProxyServer::bindUnlessUnbound(int unbindsBefore)
 {
     if (unbinds() != unbindsBefore)
         return false;
-    std::shared_ptr<mubix_p2p::detail::MVProxy> made = P2PMgr::p2pMgr()->mvProxy();
+    std::shared_ptr<mubix_p2p::detail::MVProxy> made = P2PMgr::p2pMgr()->mvProxy(videoCache());
     std::shared_ptr<mubix_p2p::detail::MVProxy> old;
     {
         std::lock_guard hold(g_lock);

@@ -238,9 +238,9 @@ void P2PMgr::stopDownload(const QString& url)
         m_ftpManager->StopDownloadFile(url.toStdString());
 }
 
-std::shared_ptr<mubix_p2p::detail::MVProxy> P2PMgr::mvProxy()
+std::shared_ptr<mubix_p2p::detail::MVProxy> P2PMgr::mvProxy(mubix_p2p::detail::MVCache cache)
 {
-    return std::shared_ptr<mubix_p2p::detail::MVProxy>(new mubix_p2p::detail::MVProxy(m_network.get()),
+    return std::shared_ptr<mubix_p2p::detail::MVProxy>(new mubix_p2p::detail::MVProxy(m_network.get(), std::move(cache)),
                                                        [owner = shared_from_this()](mubix_p2p::detail::MVProxy* p) {
                                                            delete p;
                                                        });

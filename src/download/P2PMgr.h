@@ -2,6 +2,8 @@
 
 #include "download/P2PMgrClient.h"
 
+#include "p2p/mvproxy/MVCache.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -51,9 +53,9 @@ public:
     bool removeDownloadSegment(const QString& url, qint32 begin, qint32 end);
     bool sendDownloadStatistics(const QString& url);
     void stopDownload(const QString& url);
-    // A new proxy over the network service. It holds the manager, so the service it points into
-    // lives as long as it does, also past a shutdown.
-    std::shared_ptr<mubix_p2p::detail::MVProxy> mvProxy();
+    // A new proxy over the network service, trimming the given cache. It holds the manager, so
+    // the service it points into lives as long as it does, also past a shutdown.
+    std::shared_ptr<mubix_p2p::detail::MVProxy> mvProxy(mubix_p2p::detail::MVCache cache);
     bool deleteDownloadFile(const QString& url);
     qint32 getDownloadFileSize(const QString& url);
     void stopAllDownload();

@@ -76,6 +76,10 @@ public:
         file.resize(size);
         for (qsizetype i = 0; i < size; ++i)
             file[i] = char((i * 7919) >> 5);
+        // It begins as an MP4 video does (a box header), so the MV proxy takes it as one too.
+        file.replace(0, 8, QByteArray("\0\0\0\x20"
+                                      "ftyp",
+                                      8));
         hashText = NSDataMD5::md5(file);
         served = file;
         server.Get("/song.mp3", [this](const httplib::Request&, httplib::Response& res) {

@@ -7,11 +7,13 @@
 #include "p2p/communicate/Network.h"
 #include "p2p/mvproxy/MVProxy.h"
 #include "p2p/mvproxy/MVSourceInfo.h"
+#include "p2p/mvproxy/VideoHead.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,8 +23,10 @@
 #include <iterator>
 #include <thread>
 
+using mubix_p2p::detail::MVCache;
 using mubix_p2p::detail::MVProxy;
 using mubix_p2p::detail::MVSourceInfo;
+using mubix_p2p::detail::VideoHead;
 
 namespace {
 
@@ -31,7 +35,7 @@ const std::string kHash = "0123456789abcdef0123456789abcdef";
 // A network service with its local server, and the proxy on it.
 class ProxyHost {
 public:
-    explicit ProxyHost(int offset, int requestHeadTimeoutMs = 30000)
+    explicit ProxyHost(int offset, int requestHeadTimeoutMs = 30000, MVCache cache = MVCache())
     {
         communicate::NetworkConfig config;
         config.port = testPortBase(600 + offset);
@@ -39,7 +43,7 @@ public:
         config.requestHeadTimeoutMs = requestHeadTimeoutMs;
         net.SetConfig(config);
         net.Start();
-        proxy = std::make_unique<MVProxy>(&net);
+        proxy = std::make_unique<MVProxy>(&net, std::move(cache));
     }
     ~ProxyHost()
     {
@@ -57,7 +61,7 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("mvproxy-" + std::to_string(getpid()) + "-"
                                                         + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
-        video = patternBytes(3 * 1024 * 1024 + 17, 7);
+        video = videoBytes(3 * 1024 * 1024 + 17, 7);
         origin.Put("v.mp4", video);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -517,4 +521,147 @@ TEST_F(MVProxyTest, ARequestIsServedOnlyWithExactlyOneHostLine)
             + "Range: bytes=0-99\r\nConnection: close\r\n\r\n";
         EXPECT_EQ(statusOfRawRequest(std::stoi(port), head), c.status) << c.what;
     }
+}
+
+TEST(VideoHeadTest, AVideoBeginsWithABoxHeader)
+{
+    struct Case {
+        const char* what;
+        std::string head;
+        int64_t videoSize;
+        bool video;
+    };
+    const std::string ftyp("\0\0\0\x20"
+                           "ftyp",
+                           8);
+    const Case cases[] = {
+        {"a file type box", ftyp, 1000, true},
+        {"a box to the file's end", std::string("\0\0\0\0moov", 8), 1000, true},
+        {"a box with a 64-bit size", std::string("\0\0\0\1mdat", 8), 1000, true},
+        {"a box of a size not known yet", ftyp, 0, true},
+        {"a box larger than the video", std::string("\0\0\x10\0ftyp", 8), 1000, false},
+        {"a box smaller than its header", std::string("\0\0\0\4ftyp", 8), 1000, false},
+        {"an error page", "<html><body>", 1000, false},
+        {"a JSON answer", "{\"status\":0}", 1000, false},
+        {"a type that is not text", std::string("\0\0\0\x20\xff\xd8\xff\xe0", 8), 1000, false},
+        {"a video too short to judge", "<ht", 3, true},
+    };
+    for (const Case& c : cases) {
+        const int length = VideoHead::NeededFor(c.videoSize);
+        ASSERT_LE(size_t(length), c.head.size()) << c.what;
+        EXPECT_EQ(VideoHead::BeginsAsVideo(reinterpret_cast<const unsigned char*>(c.head.data()), length, c.videoSize),
+                  c.video)
+            << c.what;
+    }
+}
+
+namespace {
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Waits (without a time in the test's verdict) until the condition holds or a minute passed.
+template <class F> bool eventually(F holds)
+{
+    for (int i = 0; i < 6000 && !holds(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return holds();
+}
+
+} // namespace
+
+// An answer that does not begin as the video (an origin's error page in its place, cut short) is
+// neither played first nor kept as the video's start; a start that an earlier run kept so is
+// dropped, and the video fetched again.
+TEST_F(MVProxyTest, AStartThatIsNotTheVideoIsNeitherServedNorKept)
+{
+    std::string garbage;
+    while (garbage.size() < 5000)
+        garbage += "<html><body>503 Service Temporarily Unavailable</body></html>\n";
+    struct Case {
+        const char* what;
+        bool keptByAnEarlierRun;
+    };
+    const Case cases[] = {{"a broken answer from the origin", false}, {"a start kept by an earlier run", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(SavePath());
+        std::filesystem::remove(SavePath() + ".info");
+        if (c.keptByAnEarlierRun) {
+            std::ofstream(SavePath(), std::ios::binary) << garbage << video->substr(garbage.size());
+            MVSourceInfo info(SavePath() + ".info");
+            info.SetFileSize(int32_t(video->size()));
+            ASSERT_TRUE(info.Write({{0, int64_t(video->size())}}));
+        } else {
+            origin.GarbleNextAnswer(garbage);
+        }
+        FastTime fast;
+        {
+            ProxyHost host(20 + n++);
+            const std::string url = Address(host);
+            EXPECT_NE(url, SavePath()) << "a cache that is not the video was handed out as complete";
+            const CurlFetch whole = CurlFetch::Get(url);
+            EXPECT_EQ(whole.status, 200);
+            EXPECT_TRUE(whole.body == *video) << "the player got: " << whole.body.substr(0, 40);
+        }
+        EXPECT_TRUE(fileText(SavePath()) == *video) << "the cache does not hold the video";
+    }
+}
+
+// Past its bound the cache folder loses its least recently used videos (with their side files)
+// down to the budget, but never the video a player is being served, however long ago its file
+// was touched, and never a song's partial download beside them.
+TEST_F(MVProxyTest, TheCacheFolderIsTrimmedToItsBoundButNeverAVideoBeingPlayed)
+{
+    const std::string folder = dir.string() + "/";
+    const std::time_t now = std::time(nullptr);
+    const auto place = [&](const std::string& path, int ageSeconds, bool sideFile) {
+        std::ofstream(path, std::ios::binary) << std::string(1000, 'x');
+        if (sideFile)
+            std::ofstream(path + ".info", std::ios::binary) << "i";
+        utimbuf times{now - ageSeconds, now - ageSeconds};
+        utime(path.c_str(), &times);
+    };
+    const std::string idle = folder + std::string(32, '1') + ".mp4";
+    const std::string older = folder + std::string(32, '2') + ".mp4";
+    const std::string song = folder + "song.mp3.!mx";
+    place(idle, 3600, true);
+    place(older, 2 * 86400, true);
+    place(song, 20 * 86400, false);
+
+    origin.HoldEachAnswerAfter(200000);
+    ProxyHost host(22, 30000, MVCache(folder, 1000, "mp4"));
+    const std::string playing = Address(host);
+    auto whole = std::async(std::launch::async, [&] { return CurlFetch::Get(playing); });
+    ASSERT_TRUE(eventually([&] {
+        int64_t size = 0, downloaded = 0;
+        int status = 0;
+        host.proxy->GetMVDownloadProgress(kHash, "", size, downloaded, status);
+        return downloaded >= 200000 && !std::filesystem::exists(idle) && !std::filesystem::exists(older);
+    })) << "the folder was not trimmed";
+    EXPECT_FALSE(std::filesystem::exists(idle + ".info"));
+    EXPECT_FALSE(std::filesystem::exists(older + ".info"));
+
+    // The played video's file looks long unused now; another video's start makes the proxy trim
+    // the folder again.
+    utimbuf longAgo{now - 2 * 86400, now - 2 * 86400};
+    utime(SavePath().c_str(), &longAgo);
+    const std::string later = folder + std::string(32, '4') + ".mp4";
+    place(later, 3600, true);
+    const std::string otherHash(32, '3');
+    std::string other;
+    ASSERT_TRUE(host.proxy->CreateMVProxy(origin.Url("v.mp4"), otherHash, int(video->size()), "", 0,
+                                          folder + otherHash + ".mp4", other));
+    EXPECT_TRUE(CurlFetch::Get(other, "0-99").body == video->substr(0, 100));
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(later); })) << "the folder was not trimmed again";
+
+    EXPECT_TRUE(std::filesystem::exists(SavePath())) << "the video being played was removed";
+    EXPECT_TRUE(std::filesystem::exists(SavePath() + ".info"));
+    EXPECT_TRUE(std::filesystem::exists(song)) << "a song's partial download was removed";
+    origin.HoldEachAnswerAfter(-1);
+    EXPECT_TRUE(whole.get().body == *video);
 }

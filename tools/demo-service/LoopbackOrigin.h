@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // An HTTP origin on loopback port 0 for the engine tests and benchmarks: files answered with
@@ -43,6 +44,10 @@ public:
                 const_cast<httplib::Request&>(req).ranges.clear();
             else if (!ByteRangeAnswer::fit(req, res, body->size()))
                 return;
+            if (std::string garbage = TakeGarbage(); !garbage.empty()) {
+                res.set_content_provider(body->size(), "application/octet-stream", Broken(std::move(garbage)));
+                return;
+            }
             sent_ += static_cast<int64_t>(body->size());
             res.set_content_provider(body->size(), "application/octet-stream",
                                      Paced(body, rate_, holdAfter_, cutAfter_));
@@ -76,6 +81,13 @@ public:
     void HoldEachAnswerAfter(int64_t bytes) { holdAfter_ = bytes; }
     // Each answer sends at most this many bytes and then closes its connection (-1: no cut).
     void CutEachAnswerAfter(int64_t bytes) { cutAfter_ = bytes; }
+    // The next answer sends these bytes in place of the file's, with the file's length and
+    // range, and closes its connection after them: a broken answer that is not the file.
+    void GarbleNextAnswer(std::string garbage)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        garbage_ = std::move(garbage);
+    }
     std::vector<std::string> RangeHeaders()
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -113,12 +125,28 @@ private:
         };
     }
 
+    std::string TakeGarbage()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return std::exchange(garbage_, std::string());
+    }
+    static httplib::ContentProvider Broken(std::string garbage)
+    {
+        return [garbage = std::move(garbage), sent = false](size_t, size_t, httplib::DataSink& sink) mutable {
+            if (sent)
+                return false;
+            sent = true;
+            return sink.write(garbage.data(), garbage.size());
+        };
+    }
+
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
     std::mutex lock_;
     std::map<std::string, std::shared_ptr<const std::string>> files_;
     std::vector<std::string> ranges_;
+    std::string garbage_; // under lock_
     std::atomic<int> requests_{0};
     std::atomic<int> rangedRequests_{0};
     std::atomic<int64_t> sent_{0};
@@ -137,5 +165,14 @@ inline std::shared_ptr<const std::string> patternBytes(size_t size, uint32_t see
         x = x * 1664525u + 1013904223u;
         (*s)[i] = static_cast<char>(x >> 24);
     }
+    return s;
+}
+
+// Pattern bytes that begin as an MP4 video does (a box header: size and type), as the MV proxy
+// takes only a video that begins so.
+inline std::shared_ptr<const std::string> videoBytes(size_t size, uint32_t seed)
+{
+    auto s = std::make_shared<std::string>(*patternBytes(size, seed));
+    s->replace(0, 8, std::string("\0\0\0\x20" "ftyp", 8));
     return s;
 }

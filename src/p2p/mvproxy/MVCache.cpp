@@ -101,13 +101,13 @@ bool MVCache::ScanByMVAndMP3Hash(const std::string& mvHash, const std::string& m
     return true;
 }
 
-void MVCache::Check() const
+void MVCache::Check(const Remover& remove) const
 {
     if (directory_.empty())
         return;
     std::vector<FileInfo> files;
     int64_t total = 0;
-    if (!ScanDirectoryAllFiles(files, total, &CertainExt, "mxtmp"))
+    if (!ScanDirectoryAllFiles(files, total, &CertainExt, temporaryExtension_))
         return;
     const int64_t limit = sizeLimit_;
     const int64_t now = std::time(nullptr);
@@ -123,18 +123,23 @@ void MVCache::Check() const
     std::sort(files.begin(), files.end(), &FileInfo::GreaterThanAccessTime);
     int64_t kept = 0;
     for (const FileInfo& f : files) {
-        bool remove = false;
-        if (f.accessTime > recent)
-            kept += f.size;
-        else if (f.accessTime > cutoff && !(budget >= 0 && kept + f.size > budget))
+        const bool keep =
+            f.accessTime > recent || (f.accessTime > cutoff && !(budget >= 0 && kept + f.size > budget));
+        // A file that its remover keeps (one in use) still takes its room.
+        if (keep || !(remove ? remove(f.path) : RemoveWithSideFile(f.path)))
             kept += f.size;
         else
-            remove = true;
-        if (remove) {
-            DeleteFile(f.path);
-            DeleteFile(f.path + ".info");
-        }
+            TraceAlways("video cache %s trimmed (%lld bytes; the folder held %lld of %lld)", f.path.c_str(),
+                        static_cast<long long>(f.size), static_cast<long long>(total),
+                        static_cast<long long>(limit));
     }
+}
+
+bool MVCache::RemoveWithSideFile(const std::string& path)
+{
+    DeleteFile(path);
+    DeleteFile(path + ".info");
+    return true;
 }
 
 } // namespace mubix_p2p::detail

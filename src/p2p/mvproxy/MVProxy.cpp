@@ -64,9 +64,10 @@ private:
     MVProxy* proxy_;
 };
 
-MVProxy::MVProxy(communicate::Network* network)
+MVProxy::MVProxy(communicate::Network* network, MVCache cache)
     : network_(network)
     , processor_(new Route(this))
+    , cache_(std::move(cache))
 {
     processor_->AddRef();
     network_->AddHttpResponseProcessor(processor_);
@@ -457,10 +458,24 @@ bool MVProxy::CheckExistsMVByMP3Hash(const std::string& mp3Hash, std::string& pa
     return false;
 }
 
-void MVProxy::RemoveMVCache(const std::string&, const std::string& path)
+void MVProxy::RemoveMVCache(const std::string&, const std::string& path) { MVCache::RemoveWithSideFile(path); }
+
+void MVProxy::CheckMVCache()
 {
-    DeleteFile(path);
-    DeleteFile(path + ".info");
+    cache_.Check([this](const std::string& path) { return RemoveIdleCache(path); });
+}
+
+bool MVProxy::RemoveIdleCache(const std::string& path)
+{
+    std::shared_ptr<MVSource> owner;
+    {
+        common::AutoLocker hold(sourceLock_);
+        for (const auto& [key, source] : sources_)
+            if (source->GetPath() == path)
+                owner = source;
+    }
+    // The source decides under its own locks, where a player's request meets it.
+    return owner ? owner->RemoveCacheIfIdle() : MVCache::RemoveWithSideFile(path);
 }
 
 } // namespace mubix_p2p::detail

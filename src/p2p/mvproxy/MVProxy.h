@@ -25,7 +25,8 @@ class MVOutputSession;
 // is answered with its file path; a video that cannot be fetched is redirected to its origin.
 class MVProxy : public IMVDataExchange {
 public:
-    explicit MVProxy(communicate::Network* network);
+    // The cache's folder and bound trim the videos' cache files; the default trims nothing.
+    explicit MVProxy(communicate::Network* network, MVCache cache = MVCache());
     ~MVProxy() override;
     MVProxy(const MVProxy&) = delete;
     MVProxy& operator=(const MVProxy&) = delete;
@@ -36,7 +37,8 @@ public:
                                int64_t& downloaded, int& status);
     bool CheckExistsMVByMP3Hash(const std::string& mp3Hash, std::string& path);
     void RemoveMVCache(const std::string& mvHash, const std::string& path);
-    void CheckMVCache() { cache_.Check(); }
+    // Trims the cache folder; a video that a player is served from is never removed.
+    void CheckMVCache();
 
     bool Filter(const std::string& host, const std::string& path);
     bool Create(int64_t sessionId, const std::string& host, const std::string& path,
@@ -80,6 +82,7 @@ public:
 private:
     class Route;
     bool PumpSessions();
+    bool RemoveIdleCache(const std::string& path);
 
     communicate::Network* network_;
     common::Locker sourceLock_;

@@ -97,6 +97,8 @@ bool MVSource::ReadInfoLocked(bool forRequest)
         held_.AddRange(s, n);
     file_ = std::move(file);
     TouchFile(path_);
+    // A start that an earlier run kept and that is not the video's is not served again.
+    JudgeHeadLocked();
     if (!forRequest) {
         closeTimer_.SetInterval(3000);
         closeTimer_.Start();
@@ -146,12 +148,14 @@ void MVSource::AnnounceHeld(const Request& request)
     if (t < 0 || t < s)
         return;
     std::vector<CBlockRanges::Range> present;
+    int64_t waiting = 0;
     {
         common::AutoLocker hold(fileLock_);
         held_.MatchRange(s, t + 1 - s, present);
+        waiting = WaitingHeadLocked();
     }
     for (const auto& [ps, pn] : present)
-        if (exchange_)
+        if (exchange_ && ps >= waiting)
             exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn), *this);
 }
 
@@ -175,6 +179,19 @@ void MVSource::BreakSession(int64_t sessionId)
         closeTimer_.SetInterval(3000);
         closeTimer_.Start();
     }
+}
+
+bool MVSource::RemoveCacheIfIdle()
+{
+    // Under both locks: a request that comes meanwhile either finds the files gone and fetches
+    // anew, or has opened the file, which is then left alone.
+    common::AutoLocker requests(requestLock_);
+    common::AutoLocker hold(fileLock_);
+    if (!requests_.empty() || file_)
+        return false;
+    DeleteFile(path_);
+    DeleteFile(path_ + ".info");
+    return true;
 }
 
 bool MVSource::WriteFile(int offset, const unsigned char* data, int length)

@@ -72,6 +72,10 @@ public:
     // The cache holds the byte at offset (opening the cache file as a status query does).
     bool HoldsFrom(int offset);
     bool IsAlreadyComplete();
+    std::string GetPath() const { return path_; }
+    // Deletes the cache file and its side file unless a player request is open or the file is;
+    // true when they went.
+    bool RemoveCacheIfIdle();
     int Read(int offset, void* buffer, int size) override;
     int HeldLength(int offset, int size) override;
     int DuplicateDescriptor() override;
@@ -89,6 +93,13 @@ public:
                            bool& remove) override;
 
 private:
+    // Where a written piece stands to the video's start: past it (or past a gap after it), in
+    // a start still too short to judge, in a start that begins as the video, or in one that
+    // does not (which is then dropped).
+    enum class Head { Elsewhere, Waiting, Fits, Broken };
+    // What became of a fetched piece.
+    enum class Delivery { Written, Unwritten, NotTheVideo };
+
     bool ProcessRequest(Request request);
     // Tells the request the size and the held pieces of its range; under the delivery lock.
     void AnnounceHeld(const Request& request);
@@ -97,6 +108,14 @@ private:
     // Takes a fetched piece of length bytes: write(at, n) puts its first n bytes into the cache
     // file at at and answers whether they are there.
     int TakePiece(unsigned long context, int length, bool& remove, const std::function<bool(int, int)>& write);
+    // Writes and announces a piece under the delivery lock.
+    Delivery Deliver(int offset, int length, const std::function<bool(int, int)>& write);
+    Head CheckHead(int offset);
+    Head JudgeHeadLocked();
+    void DropHeadLocked();
+    // The held bytes from the video's start that are not told to players yet: a start shorter
+    // than a box header waits to be judged. Under the file lock.
+    int64_t WaitingHeadLocked() const;
     bool WriteFile(int offset, const unsigned char* data, int length);
     bool MoveFromPipe(int offset, int pipe, int length);
     void AddHeld(int offset, int length);

@@ -300,18 +300,15 @@ int MVSource::TakePiece(unsigned long context, int length, bool& remove, const s
             // written: an origin whose length lies has no say over the rest of the file.
             const int n = tail >= 0 ? std::min(length, tail + 1 - p) : length;
             const bool wild = IsWildProcessing(start, p, tail);
-            bool written = true;
-            if (n > 0) {
-                common::AutoLocker deliver(deliveryLock_);
-                written = write(p, n);
-                if (written)
-                    NotifyDataComing(p, n);
-                ForgetFreshPiece();
-            }
-            if (!written) {
+            const Delivery delivery = n > 0 ? Deliver(p, n, write) : Delivery::Written;
+            if (delivery == Delivery::Unwritten) {
                 // A cache that takes no bytes is a failure of the source: its players are turned
                 // to the origin rather than fetched for again and again.
                 SetFailed(true);
+            } else if (delivery == Delivery::NotTheVideo) {
+                // An answer that is not the video is refused like any broken one: counted, and
+                // asked again after the pause.
+                SetFailed(false);
             } else {
                 const bool whole = tail >= 0 && p + n == tail + 1;
                 if (progressed || whole)
@@ -333,6 +330,23 @@ int MVSource::TakePiece(unsigned long context, int length, bool& remove, const s
     RemoveProcessing(serial, false);
     remove = true;
     return -1;
+}
+
+MVSource::Delivery MVSource::Deliver(int offset, int length, const std::function<bool(int, int)>& write)
+{
+    common::AutoLocker deliver(deliveryLock_);
+    if (!write(offset, length)) {
+        ForgetFreshPiece();
+        return Delivery::Unwritten;
+    }
+    const Head head = CheckHead(offset);
+    // A start still too short to judge is told with the piece that completes it.
+    if (head == Head::Fits)
+        NotifyDataComing(0, offset + length);
+    else if (head == Head::Elsewhere)
+        NotifyDataComing(offset, length);
+    ForgetFreshPiece();
+    return head == Head::Broken ? Delivery::NotTheVideo : Delivery::Written;
 }
 
 // The answer's body ended: one that broke off, or that ended short of its range (a length that
