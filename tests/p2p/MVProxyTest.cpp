@@ -636,13 +636,13 @@ TEST_F(MVProxyTest, TheCacheFolderIsTrimmedToItsBoundButNeverAVideoBeingPlayed)
     origin.HoldEachAnswerAfter(200000);
     ProxyHost host(22, 30000, MVCache(folder, 1000, "mp4"));
     const std::string playing = Address(host);
-    auto whole = std::async(std::launch::async, [&] { return CurlFetch::Get(playing); });
-    ASSERT_TRUE(eventually([&] {
-        int64_t size = 0, downloaded = 0;
-        int status = 0;
-        host.proxy->GetMVDownloadProgress(kHash, "", size, downloaded, status);
-        return downloaded >= 200000 && !std::filesystem::exists(idle) && !std::filesystem::exists(older);
-    })) << "the folder was not trimmed";
+    std::atomic<size_t> played{0};
+    auto whole = std::async(std::launch::async, [&] { return CurlFetch::Get(playing, "", 0, "", &played); });
+    // Once the player has every byte there is, nothing reads the video's file (which would make
+    // it recently used again) until the origin goes on.
+    ASSERT_TRUE(eventually(
+        [&] { return played >= 200000 && !std::filesystem::exists(idle) && !std::filesystem::exists(older); }))
+        << "the folder was not trimmed";
     EXPECT_FALSE(std::filesystem::exists(idle + ".info"));
     EXPECT_FALSE(std::filesystem::exists(older + ".info"));
 
