@@ -1,5 +1,6 @@
 #pragma once
 
+#include "share/ShareLoginRestore.h"
 #include "share/ShareResults.h"
 #include "share/SharedInfo.h"
 
@@ -46,6 +47,10 @@ public:
     // Hands the result to the callbacks kept under name, each once, and forgets them.
     void deliver(const QString& name, const ResultRep& result);
 
+    // A service restores its saved login when made; isAuthValid answers for it only once it
+    // is read. Runs next then (at once when it is read already).
+    void whenRestored(std::function<void()> next) { m_restore.whenRestored(std::move(next)); }
+    bool restoring() const { return m_restore.pending(); }
     virtual bool isAuthValid() const { return false; }
     virtual bool loginWithCallBackBlock(CallBack block);
     virtual bool sendShared(const SharedInfo& info, CallBack block);
@@ -54,6 +59,9 @@ public:
     virtual bool getUserInfoWithCallBackBlock(CallBack block);
     virtual bool handleOpenURL(const QUrl& url);
     virtual bool getMessageFromOtherAppWithSharedInfo(const SharedInfo& info);
+
+protected:
+    ShareLoginRestore m_restore;
 
 private:
     QList<CallBackBlockItem> m_blockCallBackArray;

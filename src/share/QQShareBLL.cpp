@@ -20,11 +20,11 @@ QQShareBLL::QQShareBLL()
     m_client = std::make_unique<QQPlatformClient>(appId, this);
     m_messages = std::make_unique<QQMessageInterface>(appId);
     m_messages->setReturnHandler([this](const QUrl& url) { handleOpenURL(url); });
-    if (const auto login = authStore().restore()) {
-        m_client->setAccessToken(login->accessToken);
-        m_client->setExpirationDate(login->expirationDate);
-        m_client->setOpenId(login->userID);
-    }
+    m_restore.start(authStore(), [this](const ShareAuthStore::Login& login) {
+        m_client->setAccessToken(login.accessToken);
+        m_client->setExpirationDate(login.expirationDate);
+        m_client->setOpenId(login.userID);
+    });
 }
 
 QQShareBLL::~QQShareBLL() = default;
@@ -50,6 +50,8 @@ bool QQShareBLL::loginWithCallBackBlock(CallBack block)
     }
     if (!m_client->authorize(m_permissions))
         return false;
+    // A login asked for replaces a saved one still being read.
+    m_restore.supersede();
     addCallBackBlock(std::move(block), QLatin1String(kLogin));
     return true;
 }
@@ -127,6 +129,7 @@ bool QQShareBLL::handleOpenURL(const QUrl& url)
 
 void QQShareBLL::qqDidLogin()
 {
+    m_restore.supersede();
     authStore().save({m_client->accessToken(), m_client->expirationDate(), m_client->openId(), QString()});
     LoginRep rep;
     rep.resultMsg = QStringLiteral("成功");
@@ -174,7 +177,11 @@ void QQShareBLL::addShareResponse(const QQApiResponse& response)
 }
 
 // The saved login holds the refused token: restored at the next start, it would fail again.
-void QQShareBLL::qqTokenRefused() { authStore().save({}); }
+void QQShareBLL::qqTokenRefused()
+{
+    m_restore.supersede();
+    authStore().save({});
+}
 
 void QQShareBLL::onResp(const QQMessageResponse& response)
 {

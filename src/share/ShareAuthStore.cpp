@@ -1,5 +1,7 @@
 #include "share/ShareAuthStore.h"
 
+#include "platform/MainThread.h"
+#include "platform/SecretQueue.h"
 #include "platform/SecretStore.h"
 #include "settings/ConfigProtocol.h"
 #include "share/ShareLog.h"
@@ -23,12 +25,11 @@ ShareAuthStore::ShareAuthStore(const QString& settingsKey, const QString& fieldP
 
 void ShareAuthStore::save(const Login& login) const
 {
-    const auto secrets = platform::SecretStore::instance();
     QVariantMap record;
-    bool refreshKept = false;
+    const QString tokenAccount = secretAccount(m_key, field(kAccessTokenKey));
+    const QString refreshAccount = secretAccount(m_key, field(kRefreshTokenKey));
+    QString refreshToken;
     if (!login.accessToken.isEmpty()) {
-        if (!secrets->store(kSecretService, secretAccount(m_key, field(kAccessTokenKey)), login.accessToken))
-            qCWarning(lcShare) << "share login: the token could not be kept";
         // The settings record only says that the token is in the secret store.
         record.insert(field(kAccessTokenKey), true);
         if (login.expirationDate.isValid()) {
@@ -36,21 +37,25 @@ void ShareAuthStore::save(const Login& login) const
             if (!login.userID.isEmpty()) {
                 record.insert(field(kUserIDKey), login.userID);
                 if (!login.refreshToken.isEmpty()) {
-                    refreshKept = secrets->store(kSecretService, secretAccount(m_key, field(kRefreshTokenKey)),
-                                                 login.refreshToken);
+                    refreshToken = login.refreshToken;
                     record.insert(field(kRefreshTokenKey), true);
                 }
             }
         }
-    } else {
-        secrets->remove(kSecretService, secretAccount(m_key, field(kAccessTokenKey)));
     }
-    if (!refreshKept)
-        secrets->remove(kSecretService, secretAccount(m_key, field(kRefreshTokenKey)));
+    platform::SecretQueue::post([tokenAccount, refreshAccount, token = login.accessToken,
+                                 refreshToken](platform::SecretStore& secrets) {
+        if (token.isEmpty())
+            secrets.remove(kSecretService, tokenAccount);
+        else if (!secrets.store(kSecretService, tokenAccount, token))
+            qCWarning(lcShare) << "share login: the token could not be kept";
+        if (refreshToken.isEmpty() || !secrets.store(kSecretService, refreshAccount, refreshToken))
+            secrets.remove(kSecretService, refreshAccount);
+    });
     ConfigProtocol::writeConfig(record, m_key);
 }
 
-std::optional<ShareAuthStore::Login> ShareAuthStore::restore() const
+void ShareAuthStore::restore(std::function<void(const std::optional<Login>&)> answer) const
 {
     const QVariantMap record = ConfigProtocol::LoadConfigValues().value(m_key).toMap();
     Login login;
@@ -58,11 +63,17 @@ std::optional<ShareAuthStore::Login> ShareAuthStore::restore() const
     login.userID = record.value(field(kUserIDKey)).toString();
     if (!record.value(field(kAccessTokenKey)).toBool() || !login.expirationDate.isValid() ||
         login.userID.isEmpty())
-        return std::nullopt;
-    login.accessToken = platform::SecretStore::instance()->lookup(kSecretService, secretAccount(m_key, field(kAccessTokenKey)));
-    if (login.accessToken.isEmpty())
-        return std::nullopt;
-    return login;
+        return answer(std::nullopt);
+    const QString tokenAccount = secretAccount(m_key, field(kAccessTokenKey));
+    platform::SecretQueue::post([tokenAccount, login, answer = std::move(answer)](platform::SecretStore& secrets) mutable {
+        login.accessToken = secrets.lookup(kSecretService, tokenAccount);
+        if (login.accessToken.isEmpty())
+            qCInfo(lcShare) << "share login: the saved token was not read";
+        std::optional<Login> restored;
+        if (!login.accessToken.isEmpty())
+            restored = std::move(login);
+        platform::performOnMain([answer = std::move(answer), restored = std::move(restored)] { answer(restored); });
+    });
 }
 
 QStringList ShareAuthStore::savedKeys() const

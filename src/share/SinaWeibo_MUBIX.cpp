@@ -23,11 +23,11 @@ SinaWeibo_MUBIX::SinaWeibo_MUBIX()
           ConfigProtocol::secretText(QStringLiteral("weiboAppSecret"), QStringLiteral("3e91a7c04b6f28d5e1c93a07f48b26de")),
           QStringLiteral("http://"), this))
 {
-    if (const auto login = authStore().restore()) {
-        m_sinaWeibo->setAccessToken(login->accessToken);
-        m_sinaWeibo->setExpirationDate(login->expirationDate);
-        m_sinaWeibo->setUserID(login->userID);
-    }
+    m_restore.start(authStore(), [this](const ShareAuthStore::Login& login) {
+        m_sinaWeibo->setAccessToken(login.accessToken);
+        m_sinaWeibo->setExpirationDate(login.expirationDate);
+        m_sinaWeibo->setUserID(login.userID);
+    });
 }
 
 SinaWeibo_MUBIX::~SinaWeibo_MUBIX() = default;
@@ -75,6 +75,7 @@ template <typename Call> void SinaWeibo_MUBIX::tellListeners(Call call)
 
 void SinaWeibo_MUBIX::sinaweiboDidLogIn(SinaWeibo* client)
 {
+    m_restore.supersede();
     authStore().save({client->accessToken(), client->expirationDate(), client->userID(), client->refreshToken()});
     tellListeners([client](SinaWeiboDelegate* d) { d->sinaweiboDidLogIn(client); });
 }
@@ -97,6 +98,7 @@ void SinaWeibo_MUBIX::sinaweiboLogInDidFailWithError(SinaWeibo* client, const QS
 void SinaWeibo_MUBIX::sinaweiboAccessTokenInvalidOrExpired(SinaWeibo* client, const QString& error)
 {
     // The saved login holds the refused token: restored at the next start, it would fail again.
+    m_restore.supersede();
     authStore().save({});
     tellListeners([client, error](SinaWeiboDelegate* d) { d->sinaweiboAccessTokenInvalidOrExpired(client, error); });
 }

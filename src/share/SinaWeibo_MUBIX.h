@@ -1,5 +1,6 @@
 #pragma once
 
+#include "share/ShareLoginRestore.h"
 #include "share/SinaWeibo.h"
 
 #include <QList>
@@ -15,7 +16,8 @@ template <typename Base, typename Default> class SharedInstance;
 
 // The application's one microblog client: made with the application's credentials (settings
 // "weiboAppKey" and "weiboAppSecret", with the built-in values as defaults), restores the saved
-// login "SinaWeiboAuthData" when made, saves every new login, posts a status with or without a
+// login "SinaWeiboAuthData" when made (the secret store answers later: see whenRestored), saves
+// every new login, posts a status with or without a
 // picture, and passes the client's login events on to its listeners in order of registration.
 // Listeners are not owned; a QObject listener that goes is dropped. Main thread.
 class SinaWeibo_MUBIX : public QObject, public SinaWeiboDelegate {
@@ -30,6 +32,11 @@ public:
     static ShareAuthStore authStore();
 
     SinaWeibo* sinaWeibo() const { return m_sinaWeibo.get(); }
+    // Whether the saved login is still being read; the client is not logged in meanwhile.
+    bool restoring() const { return m_restore.pending(); }
+    // Runs next once the saved login is read (at once when it is): whether the client is logged
+    // in is known only then.
+    void whenRestored(std::function<void()> next) { m_restore.whenRestored(std::move(next)); }
 
     SinaWeiboRequest::Ptr sendWeiBoWithText(const QString& text, const QImage& image,
                                             SinaWeiboRequestDelegate* delegate);
@@ -55,4 +62,5 @@ private:
 
     std::unique_ptr<SinaWeibo> m_sinaWeibo;
     QList<ui::WeakDelegate<SinaWeiboDelegate>> m_arrDelegate;
+    ShareLoginRestore m_restore;
 };

@@ -20,11 +20,11 @@ WeiboSharedBLL::WeiboSharedBLL()
           ConfigProtocol::secretText(QStringLiteral("weiboShareAppSecret"), QStringLiteral("4c7b0d16a3f58e92b0c64d1f7a3e5b08")),
           QStringLiteral("http://"), this))
 {
-    if (const auto login = SinaWeibo_MUBIX::authStore().restore()) {
-        m_client->setAccessToken(login->accessToken);
-        m_client->setExpirationDate(login->expirationDate);
-        m_client->setUserID(login->userID);
-    }
+    m_restore.start(SinaWeibo_MUBIX::authStore(), [this](const ShareAuthStore::Login& login) {
+        m_client->setAccessToken(login.accessToken);
+        m_client->setExpirationDate(login.expirationDate);
+        m_client->setUserID(login.userID);
+    });
 }
 
 WeiboSharedBLL::~WeiboSharedBLL() = default;
@@ -33,6 +33,8 @@ bool WeiboSharedBLL::isAuthValid() const { return m_client->isAuthValid(); }
 
 bool WeiboSharedBLL::loginWithCallBackBlock(CallBack block)
 {
+    // A login asked for replaces a saved one still being read.
+    m_restore.supersede();
     m_client->setAccessToken(QString());
     m_client->setExpirationDate(QDateTime());
     m_client->setUserID(QString());
@@ -65,6 +67,7 @@ bool WeiboSharedBLL::getUserInfoWithCallBackBlock(CallBack block)
 
 void WeiboSharedBLL::sinaweiboDidLogIn(SinaWeibo* client)
 {
+    m_restore.supersede();
     SinaWeibo_MUBIX::authStore().save(
         {client->accessToken(), client->expirationDate(), client->userID(), client->refreshToken()});
     LoginRep rep;
@@ -92,6 +95,7 @@ void WeiboSharedBLL::sinaweiboLogInDidFailWithError(SinaWeibo*, const QString& e
 // The client forgot the token the platform refused; the saved copy goes with it.
 void WeiboSharedBLL::sinaweiboAccessTokenInvalidOrExpired(SinaWeibo*, const QString&)
 {
+    m_restore.supersede();
     SinaWeibo_MUBIX::authStore().save({});
 }
 

@@ -2,6 +2,7 @@
 #include "ShareRoutes.h"
 
 #include "share/ShareAuthStore.h"
+#include "support/SavedShareLogin.h"
 #include "share/SinaWeibo_MUBIX.h"
 #include "support/GrownReplies.h"
 
@@ -97,6 +98,7 @@ TEST_F(MicroblogClient, ALoginInTheBrowserIsSavedWithTheTokensInTheSecretStoreOn
     // The next start restores the login.
     const QString token = client->accessToken();
     SinaWeibo_MUBIX::resetInstance();
+    ASSERT_TRUE(restoredIn(*weibo()));
     EXPECT_EQ(weibo()->sinaWeibo()->accessToken(), token);
     EXPECT_TRUE(weibo()->sinaWeibo()->isAuthValid());
     weibo()->RemoveSinaWeiboDelegate(&listener);
@@ -158,7 +160,7 @@ TEST_F(MicroblogClient, PostsTextAloneOrWithAPictureAndAnExpiredTokenIsRefused)
     // The refused token is forgotten, here and in the saved login: the next share logs in again.
     EXPECT_FALSE(weibo()->sinaWeibo()->isLoggedIn());
     EXPECT_FALSE(weibo()->sinaWeibo()->isAuthValid());
-    EXPECT_FALSE(ShareAuthStore(QLatin1String(SinaWeibo_MUBIX::kAuthKey)).restore());
+    EXPECT_FALSE(savedShareLogin(ShareAuthStore(QLatin1String(SinaWeibo_MUBIX::kAuthKey))));
 }
 
 TEST_F(MicroblogClient, TheStatusGoesEscapedAndTheTokenOnlyInTheHeader)
@@ -211,6 +213,7 @@ TEST_F(MicroblogClient, ARecordMissingAFieldRestoresNoLoginAndListenersHearOnce)
         store.save(c.login);
         EXPECT_EQ(store.savedKeys(), c.keys);
         SinaWeibo_MUBIX::resetInstance();
+        ASSERT_TRUE(restoredIn(*weibo()));
         EXPECT_EQ(weibo()->sinaWeibo()->isLoggedIn(), c.restored);
     }
 

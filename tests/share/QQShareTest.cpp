@@ -5,6 +5,7 @@
 #include "share/QQShareBLL.h"
 #include "share/QQShareBLLInstance.h"
 #include "share/ShareAuthStore.h"
+#include "support/SavedShareLogin.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -123,6 +124,7 @@ TEST_F(QQService, LogsInSharesSendsAndNamesTheUserOnTheDemoPlatform)
     // A service made later restores the login.
     const QString openId = service()->client()->openId();
     QQShareBLLInstance::reset();
+    ASSERT_TRUE(restoredIn(*service()));
     EXPECT_TRUE(service()->isAuthValid());
     EXPECT_EQ(service()->client()->openId(), openId);
     EXPECT_EQ(service()->modelTitle(), QStringLiteral("QQ客户端"));

@@ -38,7 +38,8 @@ public:
     static void setCacheSongs(std::function<void(const Songs&)> cache);
     static void cacheSongs(const Songs& songs);
 
-    // The download manager's counts for the Mine hub (default: 0 each).
+    // The download manager's counts for the Mine hub (default: 0 each); the finished count is
+    // read on a worker thread.
     static void setFinishedDownloadCount(std::function<int()> count);
     static int finishedDownloadCount();
     static void setAllDownloadTaskCount(std::function<int()> count);

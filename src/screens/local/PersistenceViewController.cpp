@@ -5,24 +5,21 @@
 #include "commonview/HDTipsView.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
-#include "library/AppSongLists.h"
-#include "library/ManageAllMusic.h"
-#include "library/MyMusicData.h"
 #include "platform/Clock.h"
 #include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
-#include "playback/MyFavorPlayList.h"
-#include "playback/RecentPlayList.h"
 #include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/HDMyLocalCollectionViewController.h"
 #include "screens/local/HDRecentlyPlayedViewController.h"
 #include "screens/local/HDmyLoveMusicListViewController.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalTips.h"
+#include "screens/local/MineHubCounts.h"
 #include "screens/shell/EmptyTabPage.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/OperationQueue.h"
 #include "ui/Animation.h"
 #include "ui/Image.h"
 
@@ -32,6 +29,7 @@
 #include <QMutexLocker>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -78,9 +76,6 @@ QImage persistenceImage(const char* name)
     return ui::Image::named(QStringLiteral("persistenceimage.bundle/") + QString::fromLatin1(name));
 }
 
-QString songsText(int n) { return QStringLiteral("%1首").arg(n); }
-QString listsText(int n) { return QStringLiteral("%1个列表").arg(n); }
-
 } // namespace
 
 PersistenceViewController::PersistenceViewController(const QString& title)
@@ -118,11 +113,8 @@ void PersistenceViewController::viewDidLoad()
         if (!self)
             return;
         self->initView();
+        // The loading tip goes once these counts are shown (countsRead).
         self->allListReFresh();
-        if (self->m_loadingTip) {
-            self->m_loadingTip->removeFromSuperview();
-            self->m_loadingTip->deleteLater();
-        }
     });
 }
 
@@ -246,33 +238,16 @@ void PersistenceViewController::setTxtTip(int cell, const QString& text)
     });
 }
 
-void PersistenceViewController::RefreshLocalPlayList()
-{
-    int deviceSongs = 0;
-    {
-        const auto lists = AppSongLists::instance();
-        QMutexLocker lock(&lists->downloadListLock());
-        deviceSongs = int(lists->musicList().size());
-    }
-    setTxtTip(LocalMusic, songsText(ManageAllMusic::findMusicCountByOwer(1) + deviceSongs));
-}
+void PersistenceViewController::RefreshLocalPlayList() { askCounts(MineHubCounts::cell(LocalMusic)); }
 
 void PersistenceViewController::reFreshDownLoadList()
 {
-    RefreshLocalPlayList();
-    reFreshRecentPlayList();
-    setTxtTip(Downloads, songsText(LocalScreenHooks::finishedDownloadCount()));
+    askCounts(MineHubCounts::cell(LocalMusic) | MineHubCounts::cell(Recent) | MineHubCounts::cell(Downloads));
 }
 
-void PersistenceViewController::reFreshMyLovePlayList()
-{
-    setTxtTip(Favourites, songsText(MyFavorPlayList::myFavorPlayList()->songCount()));
-}
+void PersistenceViewController::reFreshMyLovePlayList() { askCounts(MineHubCounts::cell(Favourites)); }
 
-void PersistenceViewController::RefreshLocalCollectionPlayList()
-{
-    setTxtTip(LocalLists, listsText(int(MyMusicData::mubixMusicListFilled().size())));
-}
+void PersistenceViewController::RefreshLocalCollectionPlayList() { askCounts(MineHubCounts::cell(LocalLists)); }
 
 void PersistenceViewController::reFreshNetCollectionPlayList()
 {
@@ -280,22 +255,53 @@ void PersistenceViewController::reFreshNetCollectionPlayList()
         setTxtTip(CloudLists, QStringLiteral("未登录"));
         return;
     }
-    setTxtTip(CloudLists, listsText(int(CloudMusicMenguData::CloudMusicMenu()->getCustomList().size()) + 1));
+    setTxtTip(CloudLists, MineHubCounts::listsText(int(CloudMusicMenguData::CloudMusicMenu()->getCustomList().size()) + 1));
 }
 
-void PersistenceViewController::reFreshRecentPlayList()
-{
-    setTxtTip(Recent, songsText(RecentPlayList::recentPlayList()->songCount()));
-}
+void PersistenceViewController::reFreshRecentPlayList() { askCounts(MineHubCounts::cell(Recent)); }
 
 void PersistenceViewController::allListReFresh()
 {
-    RefreshLocalCollectionPlayList();
-    RefreshLocalPlayList();
-    reFreshRecentPlayList();
-    reFreshMyLovePlayList();
-    reFreshDownLoadList();
+    askCounts(MineHubCounts::cell(LocalLists) | MineHubCounts::cell(LocalMusic) | MineHubCounts::cell(Recent)
+              | MineHubCounts::cell(Favourites) | MineHubCounts::cell(Downloads));
     reFreshNetCollectionPlayList();
+}
+
+// The counts wait for the database, which at a first start is still opening on the start-up
+// thread (seconds on a slow disk): they are read on a worker, one read at a time, and the texts
+// set on the main thread. Counts asked during a read are read again once it ends, so a cell
+// never keeps a count older than the last change it heard of.
+void PersistenceViewController::askCounts(MineHubCounts::Cells cells)
+{
+    m_countsAsked |= cells;
+    if (m_countsReading)
+        return;
+    m_countsReading = true;
+    const MineHubCounts::Cells reading = std::exchange(m_countsAsked, 0);
+    QPointer<PersistenceViewController> self(this);
+    OperationQueue::dispatchGlobal([self, reading] {
+        QMap<int, QString> texts = MineHubCounts::read(reading);
+        platform::performOnMain([self, texts = std::move(texts)] {
+            if (self)
+                self->countsRead(texts);
+        });
+    });
+}
+
+void PersistenceViewController::countsRead(const QMap<int, QString>& texts)
+{
+    m_countsReading = false;
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        setTxtTip(it.key(), it.value());
+    if (m_countsAsked) {
+        askCounts(0);
+        return;
+    }
+    if (m_loadingTip && m_secondView) {
+        m_loadingTip->removeFromSuperview();
+        m_loadingTip->deleteLater();
+        m_loadingTip = nullptr;
+    }
 }
 
 void PersistenceViewController::registNoti()

@@ -3,6 +3,7 @@
 #include "commonview/HDTipsView.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDDelegate.h"
+#include "screens/local/MineHubCounts.h"
 #include "screens/shell/MubixHDViewController.h"
 
 #include <QPointer>
@@ -42,7 +43,8 @@ public:
     void relayoutPortrait(bool animated) override;
     void relayoutLanscape(bool animated) override;
 
-    // The count refreshes, one per cell.
+    // The count refreshes, one per cell. The counts of the cloud lists are shown at once, the
+    // others once a worker has read them.
     void RefreshLocalPlayList();
     void reFreshDownLoadList();
     void reFreshMyLovePlayList();
@@ -55,6 +57,8 @@ public:
     ui::View* contentView() const { return m_contentView; }
     MubixHDViewController* contentController() const { return m_content.get(); }
     int currentIndex() const { return m_index; }
+    // Whether counts asked for are still being read.
+    bool countsPending() const { return m_countsReading || m_countsAsked; }
 
 protected:
     void viewDidLoad() override;
@@ -65,6 +69,8 @@ private:
     void downNotifcation(int reason);
     void setTxtTip(int cell, const QString& text);
     void layout(bool portrait, bool animated);
+    void askCounts(MineHubCounts::Cells cells);
+    void countsRead(const QMap<int, QString>& texts);
 
     QPointer<ui::View> m_leftView;
     QPointer<SecondTagViewHD> m_secondView;
@@ -73,4 +79,6 @@ private:
     QPointer<HDTipsView> m_loadingTip;
     int m_index = -1;
     int m_tmpDownLoadTaskCount = 0;
+    MineHubCounts::Cells m_countsAsked = 0; // asked for since the read under way began
+    bool m_countsReading = false;
 };

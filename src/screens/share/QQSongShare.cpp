@@ -25,6 +25,16 @@ bool QQSongShare::share(const SongInfoPtr& song, const QImage& picture)
     info.singerName = SongModel::singerOf(song->musictitle());
     info.imgIcon = picture;
     info.strFileHash = song->strFileHash();
+    // Whether the saved login holds is known once the secret store has answered.
+    if (QQShareBLLInstance::instance()->restoring()) {
+        QQShareBLLInstance::instance()->whenRestored([song, info] { shareLoggedInOrNot(song, info); });
+        return true;
+    }
+    return shareLoggedInOrNot(song, info);
+}
+
+bool QQSongShare::shareLoggedInOrNot(const SongInfoPtr& song, const SharedInfo& info)
+{
     if (QQShareBLLInstance::instance()->isAuthValid()) {
         fetchLinkThenSend(song, info);
         return true;

@@ -19,6 +19,8 @@ public:
     static bool share(const SongInfoPtr& song, const QImage& picture);
 
 private:
+    // Sends when the QQ login is valid, else logs in first; false when the login did not start.
+    static bool shareLoggedInOrNot(const SongInfoPtr& song, const SharedInfo& info);
     // Logs in, then calls next; a failed login shows its tip. False when it did not start.
     static bool logInThen(std::function<void()> next);
     static void fetchLinkThenSend(const SongInfoPtr& song, const SharedInfo& info);

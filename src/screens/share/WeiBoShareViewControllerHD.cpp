@@ -15,6 +15,8 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
+#include <utility>
+
 namespace {
 
 QColor hex(const char* text) { return UIColorColorEx::colorWithHexString(QString::fromLatin1(text)); }
@@ -157,7 +159,22 @@ void WeiBoShareViewControllerHD::setCatchUrl(const QString& link)
 
 void WeiBoShareViewControllerHD::SenderEvent()
 {
-    SinaWeibo* client = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX()->sinaWeibo();
+    const auto weibo = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX();
+    // Whether the saved login holds is known once the secret store has answered: the tap goes
+    // on then (a keyring that hangs answers within its bound), and taps meanwhile go with it.
+    if (weibo->restoring()) {
+        if (!std::exchange(m_sendWaitsForLogin, true)) {
+            QPointer<WeiBoShareViewControllerHD> self(this);
+            weibo->whenRestored([self] {
+                if (!self)
+                    return;
+                self->m_sendWaitsForLogin = false;
+                self->SenderEvent();
+            });
+        }
+        return;
+    }
+    SinaWeibo* client = weibo->sinaWeibo();
     if (client->isAuthValid())
         OnSender();
     else

@@ -102,6 +102,7 @@ private:
     QImage m_shareImage;
     QString m_catchUrl;
     QString m_pendingText;
+    bool m_sendWaitsForLogin = false; // a tap on 发送 waits for the saved login to be read
     platform::Clock::TimerId m_closeTimer = 0;
     platform::Clock::TimerId m_tipTimer = 0;
 };

@@ -17,7 +17,11 @@
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -41,6 +45,7 @@ protected:
         if (hub->currentIndex() == Hub::LocalMusic) {
             EXPECT_TRUE(localRowsInSince(filled));
         }
+        EXPECT_TRUE(processEventsUntil([hub] { return !hub->countsPending(); }));
         return hub;
     }
     // Picks a cell; a new local music list once its rows are in.
@@ -132,8 +137,8 @@ TEST_F(MineHub, CountsFollowTheLists)
 // in: their count follows once they are.
 TEST_F(MineHub, TheDownloadCountFollowsTheStoredDownloadsLoadedAfterTheHub)
 {
-    int finished = 0;
-    LocalScreenHooks::setFinishedDownloadCount([&finished] { return finished; });
+    std::atomic<int> finished = 0; // read on the hub's worker
+    LocalScreenHooks::setFinishedDownloadCount([&finished] { return finished.load(); });
     Hub* hub = openHub();
     ASSERT_EQ(cellText(hub, Hub::Downloads), QStringLiteral("0首"));
     finished = 3;
@@ -142,6 +147,73 @@ TEST_F(MineHub, TheDownloadCountFollowsTheStoredDownloadsLoadedAfterTheHub)
             QStringLiteral("DOWNLOAD_INFO"), {{QStringLiteral("DOWNLOAD_NOTIFY_REASON"), Hub::kDownloadsLoaded}});
     });
     EXPECT_TRUE(processEventsUntil([&] { return cellText(hub, Hub::Downloads) == QStringLiteral("3首"); }));
+}
+
+// A first start on a slow disk: the hub is built while the start-up thread still opens the
+// library and runs its schema steps (seconds). The hub shows its cells and the chosen page at
+// once, shows no count it could not read (a "0首" there would be wrong), and each count once the
+// library answers.
+TEST_F(MineHub, TheHubShowsAtOnceWhileTheLibraryIsBusyAndCountsOnceItAnswers)
+{
+    auto song = std::make_shared<SongInfo>();
+    song->setSongURL(QStringLiteral("http://host/favourite.mp3"));
+    song->setMusictitle(QStringLiteral("Favourite"));
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(song);
+    MyFavorPlayList::reset(); // a new process: the favourites are read from their table again
+    RecentPlayList::reset();
+    isLoginSucceed = false;
+
+    // The library's queue is held as by the start-up thread's open; the hold ends by itself after
+    // a bound, so that a hub that waits for the library fails here instead of hanging.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    bool heldToItsEnd = false;
+    std::thread holder([&] {
+        LibraryDb::db()->runOnQueue([&] {
+            std::unique_lock hold(lock);
+            holding = true;
+            changed.notify_all();
+            heldToItsEnd = !changed.wait_for(hold, std::chrono::seconds(20), [&] { return released; });
+        });
+    });
+    {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return holding; });
+    }
+    const auto release = [&] {
+        {
+            std::lock_guard hold(lock);
+            released = true;
+        }
+        changed.notify_all();
+    };
+
+    Hub* hub = show<Hub>();
+    advance(Hub::kBuildDelayMs);
+    {
+        std::lock_guard hold(lock);
+        EXPECT_FALSE(heldToItsEnd) << "the hub waited for the library";
+    }
+    ASSERT_NE(hub->secondView(), nullptr);
+    ASSERT_NE(hub->contentController(), nullptr);
+    EXPECT_EQ(hub->contentController()->title(), QStringLiteral("本地音乐"));
+    EXPECT_TRUE(hub->countsPending());
+    for (int cell : {int(Hub::LocalMusic), int(Hub::Downloads), int(Hub::Favourites), int(Hub::LocalLists),
+                     int(Hub::Recent)})
+        EXPECT_EQ(cellText(hub, cell), QString()) << cell;
+    EXPECT_EQ(cellText(hub, Hub::CloudLists), QStringLiteral("未登录"));
+
+    release();
+    holder.join();
+    EXPECT_TRUE(processEventsUntil([hub] { return !hub->countsPending(); }));
+    EXPECT_EQ(cellText(hub, Hub::Favourites), QStringLiteral("1首"));
+    EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("0首"));
+    EXPECT_EQ(cellText(hub, Hub::LocalLists), QStringLiteral("0个列表"));
+    EXPECT_EQ(cellText(hub, Hub::LocalMusic), QStringLiteral("0首"));
+    EXPECT_EQ(cellText(hub, Hub::Downloads), QStringLiteral("0首"));
+    ASSERT_TRUE(settleWork());
 }
 
 // A start with another cell remembered: the hub counts before the start-up thread has opened the

@@ -7,6 +7,7 @@
 #include "share/QQShareBLL.h"
 #include "share/QQShareBLLInstance.h"
 #include "share/ShareAuthStore.h"
+#include "support/SavedShareLogin.h"
 #include "share/WeiBoSendData.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -107,6 +108,7 @@ TEST_F(QQShareMenu, ARefusedTokenIsForgottenAndTheLoginOfferedAgain)
     const ShareAuthStore saved(QLatin1String(QQShareBLL::kAuthKey), QStringLiteral("QQ"));
     saved.save({QStringLiteral("unknown"), QDateTime::fromMSecsSinceEpoch(clock->nowMs() + 3600 * 1000),
                 QStringLiteral("openid"), QString()});
+    ASSERT_TRUE(restoredIn(*QQShareBLLInstance::instance()));
     ASSERT_TRUE(QQShareBLLInstance::instance()->isAuthValid()) << "the saved login is restored";
     auto song = std::make_shared<SongInfo>();
     song->setMusictitle(QStringLiteral("周 - 晴天"));
@@ -116,7 +118,7 @@ TEST_F(QQShareMenu, ARefusedTokenIsForgottenAndTheLoginOfferedAgain)
     shareToQQ(song);
     ASSERT_TRUE(processEventsUntil([&] { return !browser->opened().isEmpty(); }));
     EXPECT_FALSE(QQShareBLLInstance::instance()->isAuthValid());
-    EXPECT_FALSE(saved.restore()) << "the next start does not bring the refused token back";
+    EXPECT_FALSE(savedShareLogin(saved)) << "the next start does not bring the refused token back";
     EXPECT_TRUE(shares().isEmpty());
 
     approveLogin(0);

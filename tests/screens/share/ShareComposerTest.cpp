@@ -5,7 +5,12 @@
 #include "screens/share/SongShareFlow.h"
 #include "screens/share/UIButtonMenu.h"
 #include "screens/share/WeiBoShareViewControllerHDSong.h"
+#include "platform/AppThreads.h"
+#include "platform/SecretQueue.h"
+#include "platform/SecretServiceStore.h"
 #include "share/ShareAuthStore.h"
+#include "support/SavedShareLogin.h"
+#include "support/SilentSecretService.h"
 #include "share/SinaWeibo_MUBIX.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -15,6 +20,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 class ShareComposer : public ShareScreenTest {
 protected:
@@ -125,6 +136,7 @@ TEST_F(ShareComposer, ARefusedTokenIsForgottenAndTheLoginOfferedAgain)
                 QStringLiteral("1"), QString()});
     WeiBoShareViewControllerHDSong* composer = openComposer();
     ASSERT_TRUE(composer);
+    ASSERT_TRUE(restoredIn(*SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX()));
     SinaWeibo* client = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX()->sinaWeibo();
     ASSERT_TRUE(client->isAuthValid()) << "the saved login is restored";
     tap(centreOf(composer->buttonSender()));
@@ -132,7 +144,7 @@ TEST_F(ShareComposer, ARefusedTokenIsForgottenAndTheLoginOfferedAgain)
     EXPECT_EQ(composer->tipsView()->tipContent(), QStringLiteral("正在发送分享"));
     ASSERT_TRUE(processEventsUntil([&] { return !browser->opened().isEmpty(); }));
     EXPECT_FALSE(client->isAuthValid());
-    EXPECT_FALSE(saved.restore()) << "the next start does not bring the refused token back";
+    EXPECT_FALSE(savedShareLogin(saved)) << "the next start does not bring the refused token back";
     EXPECT_TRUE(composer->buttonSender()->isEnabled());
     EXPECT_FALSE(composer->tipsView() && composer->tipsView()->superview()) << "no tip while the login is offered";
     EXPECT_TRUE(posts().isEmpty());
@@ -141,7 +153,93 @@ TEST_F(ShareComposer, ARefusedTokenIsForgottenAndTheLoginOfferedAgain)
     ASSERT_TRUE(processEventsUntil([&] { return composer->tipsView() && composer->tipsView()->tipContent() == QStringLiteral("分享成功"); }));
     EXPECT_EQ(posts().size(), 1);
     EXPECT_EQ(browser->opened().size(), 1);
-    EXPECT_TRUE(saved.restore());
+    EXPECT_TRUE(savedShareLogin(saved));
+}
+
+// A keyring that never answers: the composer opens while its saved login is still being read,
+// and the window goes on answering. A tap on 发送 meanwhile waits for the answer: it neither posts
+// nor sends the user to log in again for a login that may be saved. The quit ends the keyring's
+// call, and the tap then goes on as without a saved login.
+TEST_F(ShareComposer, AKeyringThatNeverAnswersHoldsNeitherTheWindowNorTheQuit)
+{
+    useDemoService();
+    SilentSecretService& silent = SilentSecretService::instance();
+    ASSERT_TRUE(silent.ok());
+    const SilentSecretService::Use onTheSessionBus;
+    // The keyring's calls wait for the fixture's clock, which moves only when the test says.
+    platform::SecretStore::setInstance(std::make_shared<platform::SecretServiceStore>());
+    const std::shared_ptr<void> reopen(nullptr, [](void*) { platform::SecretStore::open(); });
+    const ShareAuthStore saved(QString::fromLatin1(SinaWeibo_MUBIX::kAuthKey));
+    saved.save({QStringLiteral("2.00saved"), QDateTime::fromMSecsSinceEpoch(clock->nowMs() + 3600 * 1000),
+                QStringLiteral("1"), QString()});
+
+    // Should the window wait for the keyring, the quit comes from here after a while, so that
+    // the test fails instead of hanging.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool opened = false;
+    bool quitForTheWindow = false;
+    std::thread quitIfHeld([&] {
+        std::unique_lock hold(lock);
+        if (!changed.wait_for(hold, std::chrono::seconds(20), [&] { return opened; })) {
+            quitForTheWindow = true;
+            platform::SecretStore::close();
+        }
+    });
+    WeiBoShareViewControllerHDSong* composer = openComposer();
+    {
+        std::lock_guard hold(lock);
+        opened = true;
+    }
+    changed.notify_all();
+    quitIfHeld.join();
+    EXPECT_FALSE(quitForTheWindow) << "the window waited for the keyring";
+    ASSERT_TRUE(composer);
+    const auto weibo = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX();
+    EXPECT_TRUE(weibo->restoring());
+    EXPECT_TRUE(processEventsUntil([&] { return silent.calls() > 0; })) << "the keyring was asked";
+
+    tap(centreOf(composer->buttonSender()));
+    tap(centreOf(composer->buttonSender()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(browser->opened().isEmpty()) << "no login offered before the saved one is read";
+    EXPECT_TRUE(composer->buttonSender()->isEnabled());
+    EXPECT_FALSE(composer->tipsView() && composer->tipsView()->superview());
+    render(QStringLiteral("share_composer_keyring_waits"));
+
+    // The quit: the call under way ends unanswered, and the threads it ran on are joined.
+    platform::SecretStore::close();
+    platform::AppThreads::joinAll();
+    ASSERT_TRUE(processEventsUntil([&] { return !weibo->restoring(); }));
+    EXPECT_EQ(browser->opened().size(), 1) << "the tap went on, once";
+    EXPECT_TRUE(posts().isEmpty());
+}
+
+// A login made while the saved one is still being read stands: the late answer does not bring
+// the older token back over it.
+TEST_F(ShareComposer, ALoginMadeWhileTheSavedOneIsReadStands)
+{
+    const ShareAuthStore saved(QString::fromLatin1(SinaWeibo_MUBIX::kAuthKey));
+    const QDateTime expiry = QDateTime::fromMSecsSinceEpoch(clock->nowMs() + 3600 * 1000);
+    saved.save({QStringLiteral("2.00old"), expiry, QStringLiteral("1"), QString()});
+    // The secret store's queue is held, as by a slow keyring, until the login is made.
+    std::promise<void> loggedIn;
+    platform::SecretQueue::post([done = loggedIn.get_future().share()](platform::SecretStore&) { done.wait(); });
+    const auto weibo = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX();
+    ASSERT_TRUE(weibo->restoring());
+    SinaWeibo* client = weibo->sinaWeibo();
+    client->setAccessToken(QStringLiteral("2.00new"));
+    client->setExpirationDate(expiry);
+    client->setUserID(QStringLiteral("1"));
+    weibo->sinaweiboDidLogIn(client);
+    EXPECT_FALSE(weibo->restoring());
+    loggedIn.set_value();
+    platform::SecretQueue::run([](platform::SecretStore&) {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client->accessToken(), QStringLiteral("2.00new"));
+    const auto next = savedShareLogin(saved);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->accessToken, QStringLiteral("2.00new"));
 }
 
 // The slide-in: from a panel's height above its place, 20 pt past it in 0.25 s, back in 0.1 s.

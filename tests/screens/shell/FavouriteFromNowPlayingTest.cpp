@@ -69,7 +69,8 @@ QString heartRoad(const QString& home)
     AppRun run(home);
     run.app.waitForStartupThread();
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
-    CHECK(favouritesCount(run) == QStringLiteral("0首"), "the hub before any favourite");
+    // The hub reads its counts on a worker.
+    CHECK(processEventsUntil([&] { return favouritesCount(run) == QStringLiteral("0首"); }), "the hub before any favourite");
     // The user looks elsewhere while the song starts, so the hub is built before the change.
     run.tap(run.tabCentre(2));
     run.settle();
