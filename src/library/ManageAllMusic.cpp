@@ -337,6 +337,28 @@ bool ManageAllMusic::insertOn(SqliteConnection& connection, const NewRow& row)
     return connection.exec(insertSql(), insertArgs(row));
 }
 
+// A song finished again (its file deleted behind the library's back, a task of the same song and
+// kind kept from an earlier run, a high-quality song whose row holds the standard hash) or under
+// a new home gained a second row for one file: the local music list showed it twice and its count
+// grew with each download.
+bool ManageAllMusic::replaceSongFileOn(SqliteConnection& connection, const NewRow& row)
+{
+    static const QString kFolder = QStringLiteral("/mxmusic/");
+    QString sql = allMusicSql("DELETE FROM '%1' WHERE musicattribution = 1 AND (musicpath = ?");
+    QVariantList args{row.musicPath};
+    if (const qsizetype at = row.musicPath.indexOf(kFolder); at >= 0) {
+        sql += QStringLiteral(" OR musicpath LIKE ? ESCAPE '\\'");
+        args << QLatin1Char('%') + likeLiteral(row.musicPath.mid(at));
+    }
+    sql += QLatin1Char(')');
+    return connection.exec(sql, args) && insertOn(connection, row);
+}
+
+bool ManageAllMusic::replaceSongFile(const NewRow& row)
+{
+    return database()->runInTransaction([&row](SqliteConnection& c) { return replaceSongFileOn(c, row); });
+}
+
 namespace {
 
 // The insert of a song that holds no sizes and no high-quality hash, as a device song: the
