@@ -2,7 +2,7 @@
 // songs of the music folder, Chinese and Latin titles): the time from opening the screen to its
 // first rows painted, and the frames per second of a scroll through the whole list; over a heavy
 // user's 40,000 songs, the longest the main thread goes without turning its loop while the screen
-// opens and fills. Runs offscreen.
+// opens and fills; and the deletion of 30,000 downloaded songs from the list. Runs offscreen.
 #include "OffscreenBenchMain.h"
 
 #include "commonview/HDEditSimpleTableView.h"
@@ -14,8 +14,13 @@
 #include "library/ManageAllMusic.h"
 #include "library/SongInfo.h"
 #include "library/SqliteDataPersistence.h"
+#include "platform/NotificationCenter.h"
+#include "playback/MyFavorPlayList.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/RecentPlayList.h"
 #include "platform/AppHome.h"
 #include "screens/local/HDLocalMusicListViewController.h"
+#include "screens/local/LocalSongDeletion.h"
 #include "ui/Scene.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
@@ -27,15 +32,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
 
 constexpr int kSongs = 10000;
 constexpr int kHeavySongs = 40000;
+constexpr int kDeletedSongs = 30000;
 
 QString titleOf(int i)
 {
@@ -48,7 +56,8 @@ QString titleOf(int i)
 // A home with a library of that many songs, made once for the whole run.
 class Library {
 public:
-    explicit Library(int songs = kSongs)
+    // deviceEvery: one song in that many is a song of the music folder, the others song files.
+    explicit Library(int songs = kSongs, int deviceEvery = 2)
     {
         platform::AppHome::setOverride(m_home.path());
         platform::AppHome::ensureBaseFolders();
@@ -62,7 +71,8 @@ public:
             for (int i = 0; i < songs; ++i) {
                 ManageAllMusic::NewRow row;
                 row.musicName = titleOf(i);
-                row.musicAttribution = i % 2 ? ManageAllMusic::OriginDevice : ManageAllMusic::OriginProgramFile;
+                row.musicAttribution = deviceEvery > 0 && i % deviceEvery == 1 ? ManageAllMusic::OriginDevice
+                                                                               : ManageAllMusic::OriginProgramFile;
                 if (row.musicAttribution == ManageAllMusic::OriginProgramFile) {
                     row.musicPath = folder + QStringLiteral("/%1.mp3").arg(i);
                     QFile file(row.musicPath);
@@ -187,6 +197,74 @@ void BM_LocalMusicHeavyOpenStall(benchmark::State& state)
     state.counters["longest_main_step_ms"] = double(longest) / 1e6;
 }
 BENCHMARK(BM_LocalMusicHeavyOpenStall)->Iterations(bench::iterations(3))->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One iteration deletes every song of a list of 30,000 downloaded songs, as the confirmation's OK
+// does, while they all are in the play queue, a few hundred among the favourites and a hundred
+// among the recently played: the time from the OK until the deletion tells it is done, with the
+// list read again; the counter is the longest the main thread went without answering an event
+// meanwhile, the longest over the iterations.
+void BM_LocalMusicDeleteAll(benchmark::State& state)
+{
+    ui::Window window;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AppSongLists::instance()->reset();
+        MyFavorPlayList::reset();
+        RecentPlayList::reset();
+        auto library = std::make_unique<Library>(kDeletedSongs, 0);
+        auto page = library->made() ? openPage(window) : nullptr;
+        if (!page) {
+            state.SkipWithError("the screen showed no rows");
+            break;
+        }
+        const QList<SongInfoPtr> songs = page->tableSongs();
+        PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal)->addSongs(songs);
+        for (int i = 0; i < 300; ++i)
+            MyFavorPlayList::myFavorPlayList()->addFavorItem(songs.at(i * 97 % songs.size()));
+        for (int i = 0; i < 100; ++i)
+            RecentPlayList::recentPlayList()->addRecentPlayItem(songs.at(i * 89 % songs.size()), 1);
+        std::atomic<bool> done = false;
+        const auto center = platform::NotificationCenter::defaultCenter();
+        center->addObserver(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"), &done,
+                            [&done](const QString&, const QVariantMap&) { done = true; });
+        state.ResumeTiming();
+
+        QPointer<HDLocalMusicListViewController> target(page.get());
+        LocalSongDeletion::start(songs, LocalSongDeletion::Origin::LocalMusicList, [target] {
+            if (target)
+                target->fillContent();
+        });
+        QElapsedTimer step;
+        const QDeadlineTimer bound(120000);
+        while (!done && !bound.hasExpired()) {
+            step.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = std::max(longest, step.nsecsElapsed());
+        }
+
+        state.PauseTiming();
+        center->removeObserver(&done);
+        if (!done) {
+            state.SkipWithError("the deletion did not end");
+            break;
+        }
+        if (ManageAllMusic::findMusicCountByOwer(ManageAllMusic::OriginProgramFile) != 0) {
+            state.SkipWithError("library rows of deleted songs stayed");
+            break;
+        }
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+        MyFavorPlayList::reset();
+        RecentPlayList::reset();
+        library.reset();
+        state.ResumeTiming();
+    }
+    state.counters["songs"] = kDeletedSongs;
+    state.counters["longest_main_step_ms"] = double(longest) / 1e6;
+}
+BENCHMARK(BM_LocalMusicDeleteAll)->Iterations(bench::iterations(3))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One iteration is one frame: the list moves 48 pt and the window is drawn; the run is one pass
 // from the first row to the last.

@@ -44,19 +44,29 @@ void HDEditSimpleTableView::setSelectCellInfos(const QList<CellInfoPtr>& cellInf
 {
     m_selCellInfos.clear();
     const QList<CellInfoPtr> rows = this->cellInfos();
+    // The first row of each address, found in one pass: a pass over the rows for each pick held
+    // the window for seconds when thousands of picks met a list of tens of thousands.
+    QHash<QString, qsizetype> firstRowOf;
+    if (!cellInfos.isEmpty()) {
+        firstRowOf.reserve(rows.size());
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            const SongInfoPtr song = songOf(rows[k]);
+            const QString url = song ? song->songURL() : QString();
+            if (song && !firstRowOf.contains(url))
+                firstRowOf.insert(url, k);
+        }
+    }
     for (const CellInfoPtr& wanted : cellInfos) {
         const SongInfoPtr wantedSong = wanted ? songOf(wanted) : nullptr;
         const QString url = wantedSong ? wantedSong->songURL() : QString();
         if (url.isNull())
             continue;
-        for (qsizetype k = 0; k < rows.size(); ++k) {
-            const SongInfoPtr song = songOf(rows[k]);
-            if (song && song->songURL() == url) {
-                rows[k]->setM_cellInfoSequenceNumber(qint32(k + 1));
-                m_selCellInfos.append(rows[k]);
-                break;
-            }
-        }
+        const auto found = firstRowOf.constFind(url);
+        if (found == firstRowOf.cend())
+            continue;
+        const qsizetype k = *found;
+        rows[k]->setM_cellInfoSequenceNumber(qint32(k + 1));
+        m_selCellInfos.append(rows[k]);
     }
     mxreload();
 }

@@ -94,7 +94,7 @@ void HDSimpleTableView::setExtraCellLineHidden(ui::TableView* table)
 
 void HDSimpleTableView::beginAddCellInfo() { m_isAddingCellInfo = true; }
 
-void HDSimpleTableView::addCellInfo(const CellInfo::Object& object, const QString& title)
+CellInfoPtr HDSimpleTableView::makeCellInfo(const CellInfo::Object& object, const QString& title)
 {
     QString shown = title;
     if (const auto* song = std::get_if<SongInfoPtr>(&object); song && *song) {
@@ -102,9 +102,26 @@ void HDSimpleTableView::addCellInfo(const CellInfo::Object& object, const QStrin
         if (!netTitle.isNull())
             shown = netTitle;
     }
-    auto record = std::make_shared<CellInfo>(object, shown);
+    return std::make_shared<CellInfo>(object, shown);
+}
+
+void HDSimpleTableView::addCellInfo(const CellInfo::Object& object, const QString& title)
+{
+    CellInfoPtr record = makeCellInfo(object, title);
     QMutexLocker l(&m_rowsLock);
     m_cellInfos.append(std::move(record));
+}
+
+void HDSimpleTableView::setCellInfos(QList<CellInfoPtr> cellInfos)
+{
+    // The edit table's picks go with the rows; the records themselves are swapped, not copied.
+    removeAllCellInfo();
+    {
+        QMutexLocker l(&m_rowsLock);
+        m_cellInfos.swap(cellInfos);
+    }
+    m_isAddingCellInfo = true;
+    endAddCellInfo();
 }
 
 void HDSimpleTableView::endAddCellInfo()

@@ -74,6 +74,12 @@ public:
     void beginAddCellInfo();
     // Appends a record; a song with a title from the service shows that title instead.
     void addCellInfo(const CellInfo::Object& object, const QString& title);
+    // The record addCellInfo appends; any thread, so that a list of tens of thousands of rows is
+    // made before it reaches the main thread.
+    static CellInfoPtr makeCellInfo(const CellInfo::Object& object, const QString& title);
+    // Puts the records in place of every row in one step (a picked row goes with its record) and
+    // reloads on the main thread soon after, as endAddCellInfo does.
+    void setCellInfos(QList<CellInfoPtr> cellInfos);
     // Closes an open batch and reloads on the main thread soon after; nothing without a batch.
     void endAddCellInfo();
     void addCellInfos(const QList<CellInfoPtr>& cellInfos);

@@ -25,7 +25,10 @@ ManageAllMusic::NewRow DownTaskLibraryEntry::rowOf(const DownTask& task, ManageA
 
 bool DownTaskLibraryEntry::add(const DownTask& task, ManageAllMusic::Origin origin)
 {
-    if (ManageAllMusic::createWithMusicName(rowOf(task, origin)))
+    const ManageAllMusic::NewRow row = rowOf(task, origin);
+    const bool entered = origin == ManageAllMusic::OriginProgramFile ? ManageAllMusic::replaceSongFile(row)
+                                                                     : ManageAllMusic::createWithMusicName(row);
+    if (entered)
         return true;
     qCWarning(lcDownload) << "the library did not take" << task.savePath();
     return false;

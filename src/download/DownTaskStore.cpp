@@ -126,7 +126,7 @@ bool DownTaskStore::recordFinished(const DownTask* task, const ManageAllMusic::N
     ensureCopyTable();
     const QVariantList args = progressArgs(task);
     const bool ok = database()->runInTransaction([&](SqliteConnection& c) {
-        if (libraryRow && !ManageAllMusic::insertOn(c, *libraryRow))
+        if (libraryRow && !ManageAllMusic::replaceSongFileOn(c, *libraryRow))
             qCWarning(lcDownload) << "the library did not take" << libraryRow->musicPath;
         return c.exec(progressSql(kDownTask), args) && c.exec(progressSql(kDownTaskCopy), args);
     });

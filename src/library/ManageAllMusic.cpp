@@ -337,6 +337,28 @@ bool ManageAllMusic::insertOn(SqliteConnection& connection, const NewRow& row)
     return connection.exec(insertSql(), insertArgs(row));
 }
 
+// A song finished again (its file deleted behind the library's back, a task of the same song and
+// kind kept from an earlier run, a high-quality song whose row holds the standard hash) or under
+// a new home gained a second row for one file: the local music list showed it twice and its count
+// grew with each download.
+bool ManageAllMusic::replaceSongFileOn(SqliteConnection& connection, const NewRow& row)
+{
+    static const QString kFolder = QStringLiteral("/mxmusic/");
+    QString sql = allMusicSql("DELETE FROM '%1' WHERE musicattribution = 1 AND (musicpath = ?");
+    QVariantList args{row.musicPath};
+    if (const qsizetype at = row.musicPath.indexOf(kFolder); at >= 0) {
+        sql += QStringLiteral(" OR musicpath LIKE ? ESCAPE '\\'");
+        args << QLatin1Char('%') + likeLiteral(row.musicPath.mid(at));
+    }
+    sql += QLatin1Char(')');
+    return connection.exec(sql, args) && insertOn(connection, row);
+}
+
+bool ManageAllMusic::replaceSongFile(const NewRow& row)
+{
+    return database()->runInTransaction([&row](SqliteConnection& c) { return replaceSongFileOn(c, row); });
+}
+
 namespace {
 
 // The insert of a song that holds no sizes and no high-quality hash, as a device song: the
@@ -432,8 +454,25 @@ bool ManageAllMusic::deleteLocalMusicByPath(const QString& path)
 
 QList<bool> ManageAllMusic::deleteLocalMusicByPaths(const QStringList& paths)
 {
-    return database()->runStepsInTransaction(int(paths.size()),
-                                             [&paths](int i) { return deleteLocalMusicByPath(paths.at(i)); });
+    // One statement kept prepared and bound by its own type for the whole batch: a statement
+    // looked up, its values turned into a list and bound anew for each path took half a second
+    // for thirty thousand songs.
+    QList<bool> kept(paths.size(), false);
+    const bool committed = database()->runInTransaction([&](SqliteConnection& c) {
+        SqliteStatement byPath(c, allMusicSql("DELETE FROM '%1' WHERE musicpath = ?1 AND musicattribution = 1"));
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            kept[i] = byPath.run([&](SqliteStatement& s) { return s.bindText(1, paths.at(i)); });
+            // SQLite ends the transaction itself on some failures: what went before is undone.
+            if (!kept[i] && !c.inTransaction())
+                return false;
+        }
+        return true;
+    });
+    if (!committed && !paths.isEmpty()) {
+        qWarning("Library: the rows of %d deleted songs were not deleted", int(paths.size()));
+        kept.fill(false);
+    }
+    return kept;
 }
 
 bool ManageAllMusic::deleteLocalMusicByName(const QString& name)

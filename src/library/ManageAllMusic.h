@@ -107,6 +107,12 @@ public:
     static bool addMusicWithTransaction(const NewRow& row);
     // The insert on a connection the caller already holds inside a transaction.
     static bool insertOn(SqliteConnection& connection, const NewRow& row);
+    // The row of a song file the program placed, in place of every row of a song file that names
+    // the same file: the same path, or the same place in the song folder under an earlier home
+    // (which the listings take for the file of the current home). On a connection inside the
+    // caller's transaction; replaceSongFile in a transaction of its own.
+    static bool replaceSongFileOn(SqliteConnection& connection, const NewRow& row);
+    static bool replaceSongFile(const NewRow& row);
     // The rows of many songs (each at its file URL, added now, with an empty hash) on a
     // connection inside the caller's transaction, in order, until stopped() says so; a row that
     // fails is logged and left out. Returns the rows written.

@@ -2,6 +2,8 @@
 
 #include "foundation/MXCommonTools.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -74,8 +76,14 @@ void AppSongList::deleteSong(const SongInfoPtr& song)
 
 void AppSongList::deleteSongArray(const QList<SongInfoPtr>& songs)
 {
+    // The records are looked up in a set: a look through the whole batch for each entry of the
+    // list took seconds when thousands of songs left a list of as many.
+    QSet<const SongInfo*> doomed;
+    doomed.reserve(songs.size());
+    for (const SongInfoPtr& s : songs)
+        doomed.insert(s.get());
     QMutexLocker lock(&m_songsLock);
-    m_songs.removeIf([&](const SongInfoPtr& s) { return songs.contains(s); });
+    m_songs.removeIf([&](const SongInfoPtr& s) { return doomed.contains(s.get()); });
 }
 
 void AppSongList::deleteSongArrayBySongURL(const QList<SongInfoPtr>& songs)

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMetaObject>
 #include <QMutex>
 
@@ -139,25 +140,55 @@ bool insertPlayLater(const QList<SongInfoPtr>& songs, bool pagedWhenPlayedAtOnce
 }
 
 // The file a song address names inside one song folder, or a null text when the address is not
-// in that folder or would leave it.
-QString pathInsideFolder(const QString& songURL, const QString& folderName)
-{
-    const qsizetype at = songURL.indexOf(folderName);
-    if (at < 0)
-        return {};
-    const QString folder = QDir::cleanPath(fileengine::GetDocumentPath() + u'/' + folderName);
-    const QString rest = songURL.mid(at + folderName.size() + 1);
-    const QString path = QDir::cleanPath(folder + u'/' + rest);
-    if (rest.isEmpty() || !path.startsWith(folder + u'/'))
-        return {};
-    // A linked folder on the way could lead out of the song folder: the real folder that holds
-    // the file must lie inside the real song folder.
-    const QString realFolder = QFileInfo(folder).canonicalFilePath();
-    const QString realParent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
-    if (realFolder.isEmpty() || (realParent != realFolder && !realParent.startsWith(realFolder + u'/')))
-        return {};
-    return path;
-}
+// in that folder or would leave it. The real folders are looked up once for a whole batch of
+// songs: two lookups of every folder on the way for each song took seconds for thirty thousand.
+class SongFolderCheck {
+public:
+    QString pathInside(const QString& songURL, const QString& folderName)
+    {
+        const qsizetype at = songURL.indexOf(folderName);
+        if (at < 0)
+            return {};
+        const QString folder = QDir::cleanPath(fileengine::GetDocumentPath() + u'/' + folderName);
+        const QString rest = songURL.mid(at + folderName.size() + 1);
+        const QString path = QDir::cleanPath(folder + u'/' + rest);
+        if (rest.isEmpty() || !path.startsWith(folder + u'/'))
+            return {};
+        // A linked folder on the way could lead out of the song folder: the real folder that
+        // holds the file must lie inside the real song folder.
+        const QString parent = QFileInfo(path).absolutePath();
+        const auto known = m_parentInside.constFind(parent);
+        if (known != m_parentInside.cend())
+            return *known ? path : QString();
+        auto realFolder = m_realFolders.constFind(folder);
+        if (realFolder == m_realFolders.cend())
+            realFolder = m_realFolders.insert(folder, QFileInfo(folder).canonicalFilePath());
+        const QString realParent = QFileInfo(parent).canonicalFilePath();
+        const bool inside =
+            !realFolder->isEmpty() && (realParent == *realFolder || realParent.startsWith(*realFolder + u'/'));
+        m_parentInside.insert(parent, inside);
+        return inside ? path : QString();
+    }
+
+    // Removes the song's file when its address names one inside a song folder; never a folder.
+    bool deleteSongFile(const QString& songURL)
+    {
+        QString path;
+        if (songURL.contains(QStringLiteral("mxmusic")))
+            path = pathInside(songURL, QStringLiteral("mxmusic"));
+        else if (songURL.contains(QStringLiteral("ShareSongs")))
+            path = pathInside(songURL, QStringLiteral("ShareSongs"));
+        // Only a file goes: never a folder, so an address ending in the folder name removes
+        // nothing.
+        if (path.isNull() || !QFileInfo(path).isFile())
+            return false;
+        return fileengine::DeleteFileAtPath(path);
+    }
+
+private:
+    QHash<QString, QString> m_realFolders;
+    QHash<QString, bool> m_parentInside;
+};
 
 } // namespace
 
@@ -287,9 +318,10 @@ bool MXCommonTools::isPlayingSong(const SongInfoPtr& song)
 
 void MXCommonTools::deleteLocalSongInfoArray(const QList<SongInfoPtr>& songs)
 {
+    SongFolderCheck folders;
     for (const auto& s : songs) {
         if (s)
-            deleteLocalSongInfoByPath(s->songURL());
+            folders.deleteSongFile(s->songURL());
     }
 }
 
@@ -300,15 +332,7 @@ bool MXCommonTools::deleteLocalSongInfo(const SongInfoPtr& song)
 
 bool MXCommonTools::deleteLocalSongInfoByPath(const QString& songURL)
 {
-    QString path;
-    if (songURL.contains(QStringLiteral("mxmusic")))
-        path = pathInsideFolder(songURL, QStringLiteral("mxmusic"));
-    else if (songURL.contains(QStringLiteral("ShareSongs")))
-        path = pathInsideFolder(songURL, QStringLiteral("ShareSongs"));
-    // Only a file goes: never a folder, so an address ending in the folder name removes nothing.
-    if (path.isNull() || !QFileInfo(path).isFile())
-        return false;
-    return fileengine::DeleteFileAtPath(path);
+    return SongFolderCheck().deleteSongFile(songURL);
 }
 
 void MXCommonTools::notifyShowCurrentSongTitle(const QString& title)

@@ -3,6 +3,8 @@
 #include "library/DataPersistenceFactory.h"
 #include "platform/Clock.h"
 
+#include <QSet>
+
 namespace {
 
 // The columns are NOT NULL: an absent text goes in as the empty text.
@@ -159,8 +161,35 @@ QString fileNameKey(const SongInfo& s)
 void StoredSongList::deleteSongsTogether(const QList<SongInfoPtr>& songs,
                                          const std::function<bool(const SongInfoPtr&)>& deleteRows, bool byFileName)
 {
-    const QList<bool> kept = database()->runStepsInTransaction(
-        int(songs.size()), [&](int i) { return songs.at(i) && deleteRows(songs.at(i)); });
+    // The table mirrors the list: a song that no entry has by any key has no row either, and its
+    // statement is not run. Ten thousand songs deleted from the library scanned the table once
+    // each, for the few among them that the list holds.
+    QSet<QString> held;
+    {
+        QMutexLocker lock(&m_songsLock);
+        for (const SongInfoPtr& entry : std::as_const(m_songs)) {
+            if (!entry)
+                continue;
+            held << QLatin1Char('u') + urlKey(*entry) << QLatin1Char('h') + hashKey(*entry);
+            if (byFileName)
+                held << QLatin1Char('n') + fileNameKey(*entry);
+        }
+    }
+    const auto listed = [&](const SongInfo& song) {
+        const QString url = urlKey(song), hash = hashKey(song), name = byFileName ? fileNameKey(song) : QString();
+        return (!url.isEmpty() && held.contains(QLatin1Char('u') + url))
+            || (!hash.isEmpty() && held.contains(QLatin1Char('h') + hash))
+            || (!name.isNull() && held.contains(QLatin1Char('n') + name));
+    };
+    QList<qsizetype> doomed;
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        if (songs.at(i) && listed(*songs.at(i)))
+            doomed << i;
+    const QList<bool> rowsGone = database()->runStepsInTransaction(
+        int(doomed.size()), [&](int i) { return deleteRows(songs.at(doomed.at(i))); });
+    QList<bool> kept(songs.size(), false);
+    for (qsizetype i = 0; i < doomed.size(); ++i)
+        kept[doomed.at(i)] = rowsGone.at(i);
     QMutexLocker lock(&m_songsLock);
     QList<bool> taken(m_songs.size(), false);
     EntriesByKey byURL(m_songs, urlKey), byHash(m_songs, hashKey), byName(m_songs, fileNameKey);

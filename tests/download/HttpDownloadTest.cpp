@@ -598,3 +598,63 @@ TEST_F(HttpDownloadTest, ACancelEndsAStalledTransferAtOnce)
     ASSERT_TRUE(stalled) << "the first bytes never came";
     EXPECT_LT(took, std::chrono::milliseconds(300)) << "the transfer went on waiting after the cancel";
 }
+
+// The library holds one row for each song file. A song finished again through a task kept from
+// an earlier run (its file deleted behind the library's back) replaced its row; a high-quality
+// song, whose row holds the standard hash, and a row stored under an earlier home (read as the
+// file of this home) each gained a second row, and the local music list showed the song twice.
+TEST_F(HttpDownloadTest, ASongFinishedAgainKeepsOneLibraryRowForItsFile)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        bool earlierHomeRow;
+    };
+    for (const Case& c : {Case{"a high-quality song finished twice", SongInfo::KindSuperMp3, false},
+                          Case{"a song whose row was stored under an earlier home", SongInfo::KindMp3, true}}) {
+        SCOPED_TRACE(c.what);
+        const QByteArray body = songBytes(150000, c.kind);
+        const QString name = QStringLiteral("Again %1").arg(c.kind);
+        service.serveFile(QStringLiteral("/songs/again%1.mp3").arg(c.kind), body);
+        const auto make = [&] {
+            const SongInfoPtr s = song(name, service.url(QStringLiteral("/songs/again%1.mp3").arg(c.kind)), body);
+            s->setDownloadFileType(c.kind);
+            if (c.kind == SongInfo::KindSuperMp3) {
+                s->setStrFileHash(md5Of(QByteArrayLiteral("the standard file")));
+                s->setSuperMp3Hash(md5Of(body));
+                s->setSuperMp3Size(quint32(body.size()));
+            }
+            s->setSongURLCheckTime(QDateTime::currentDateTime());
+            return s;
+        };
+        const QString file = MXCommonTools::targetFilePath(MXCommonTools::createFileNameFromSongInfo(make().get()));
+        if (c.earlierHomeRow) {
+            ManageAllMusic::NewRow old;
+            old.musicName = name;
+            old.musicPath = QStringLiteral("/earlier/home/Documents/mxmusic/") + QFileInfo(file).fileName();
+            old.musicHash = make()->strFileHash();
+            old.musicAttribution = ManageAllMusic::OriginProgramFile;
+            ASSERT_TRUE(ManageAllMusic::createWithMusicName(old));
+        }
+        // Finished once or twice through a stored task, the file gone before the second time.
+        for (int round = 0; round < (c.earlierHomeRow ? 1 : 2); ++round) {
+            QFile::remove(file);
+            auto task = std::make_shared<DownTask>();
+            task->setSongInfo(make());
+            task->setSavePath(file);
+            task->setTempPath(MXCommonTools::tempFilePath(QFileInfo(file).fileName()));
+            ASSERT_TRUE(DownTaskStore::addTaskToDB(task.get()));
+            DownloadMgr::resetInstance();
+            ASSERT_TRUE(mgr()->allDownTaskFromDB());
+            const auto tasks = mgr()->allDownTask();
+            ASSERT_EQ(tasks.size(), 1);
+            mgr()->startOrPauseDownTask(tasks.first());
+            ASSERT_TRUE(waitAllFinished());
+            ASSERT_EQ(fileAt(file), body);
+        }
+        const auto rows = ManageAllMusic::findMusicByOwer(ManageAllMusic::OriginProgramFile);
+        ASSERT_EQ(rows.size(), 1) << "rows for one file";
+        EXPECT_EQ(rows.first()->MusicPath(), file);
+        EXPECT_TRUE(ManageAllMusic::deleteMusicByAttributionID(ManageAllMusic::OriginProgramFile));
+    }
+}

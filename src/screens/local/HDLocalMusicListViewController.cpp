@@ -110,15 +110,15 @@ void HDLocalMusicListViewController::fillContent()
     // worker and handed to the table on the main thread.
     QPointer<HDLocalMusicListViewController> self(this);
     OperationQueue::dispatchGlobal([self] {
-        MXCommonTools::SongSections sorted = readSongs();
-        platform::performOnMain([self, sorted = std::move(sorted)] {
+        auto read = std::make_shared<ReadRows>(readSongs());
+        platform::performOnMain([self, read] {
             if (self)
-                self->songsRead(sorted);
+                self->songsRead(std::move(*read));
         });
     });
 }
 
-MXCommonTools::SongSections HDLocalMusicListViewController::readSongs()
+HDLocalMusicListViewController::ReadRows HDLocalMusicListViewController::readSongs()
 {
     QList<SongInfoPtr> songs;
     for (const auto& music : iPodMusicData::GetMusicListDictOnIpad())
@@ -134,31 +134,37 @@ MXCommonTools::SongSections HDLocalMusicListViewController::readSongs()
     }
     if (songs.isEmpty())
         return {};
-    return MXCommonTools::sortArrayAndForIndex(songs, QStringLiteral("musictitle"));
+    MXCommonTools::SongSections sorted = MXCommonTools::sortArrayAndForIndex(songs, QStringLiteral("musictitle"));
+    // The records of the rows are made here too: made on the main thread, one by one, tens of
+    // thousands of them held the window each time the list was read.
+    ReadRows read;
+    read.sectionStarts = std::move(sorted.sectionStarts);
+    read.entries.reserve(sorted.songs.size());
+    read.rows.reserve(sorted.songs.size());
+    for (const auto& song : std::as_const(sorted.songs)) {
+        read.entries << song;
+        read.rows << HDSimpleTableView::makeCellInfo(song, song->musictitle());
+    }
+    return read;
 }
 
-void HDLocalMusicListViewController::songsRead(const MXCommonTools::SongSections& sorted)
+void HDLocalMusicListViewController::songsRead(ReadRows read)
 {
     m_reading = false;
     if (std::exchange(m_readAgain, false)) {
         fillContent();
         return;
     }
-    m_collectionListArray.clear();
-    for (const auto& song : sorted.songs)
-        m_collectionListArray << song;
+    const bool any = !read.rows.isEmpty();
+    m_collectionListArray.swap(read.entries);
     HDLocalMusicListSimpTableView* t = musicTable();
     // A refill while the user picks rows (an import that ended meanwhile) keeps the picks.
     const QList<CellInfoPtr> picked = t->isEditing() ? t->selectCellInfos() : QList<CellInfoPtr>();
-    t->setIndexDict(sorted.sectionStarts);
-    t->removeAllCellInfo();
-    t->beginAddCellInfo();
-    for (const auto& song : sorted.songs)
-        t->addCellInfo(song, song->musictitle());
-    t->endAddCellInfo();
+    t->setIndexDict(read.sectionStarts);
+    t->setCellInfos(std::move(read.rows));
     if (!picked.isEmpty())
         t->setSelectCellInfos(picked);
-    showRowsOrPlaceholder(!sorted.songs.isEmpty());
+    showRowsOrPlaceholder(any);
     removeLoadingTip();
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("notification_update_localmusiccount"));
 }

@@ -70,11 +70,18 @@ protected:
 
 private:
     void registerNotify();
+    // A read of the list, made whole off the main thread: the letter index, the songs in row
+    // order and the table's records for them.
+    struct ReadRows {
+        QMap<QString, QString> sectionStarts;
+        QList<ListEntry> entries;
+        QList<CellInfoPtr> rows;
+    };
     // The songs of the music folder and the song files still there, sorted under the letter
     // index; any thread.
-    static MXCommonTools::SongSections readSongs();
+    static ReadRows readSongs();
     // Shows the songs read, unless another fill was asked for meanwhile; main thread.
-    void songsRead(const MXCommonTools::SongSections& sorted);
+    void songsRead(ReadRows read);
     void deleteMoreMusic();
     void delectPlayListItem(const QString& message);
     void hideDelectAlert();

@@ -118,11 +118,13 @@ void LocalSongDeletion::batchLocalFileDeleteProc(const QList<SongInfoPtr>& songs
             engine->stopAudio();
             stopped = true;
         }
-        if (engine && engine->playMode() == kRandomMode)
-            RandomPlayQueue::randomPlayQueue()->deleteSong(song);
         song->setSongURL(QString());
         song->setStoreType(1);
     }
+    // The random order loses all the songs in one pass: a pass over it for each song took
+    // seconds when thousands were deleted from an order of as many.
+    if (engine && engine->playMode() == kRandomMode)
+        RandomPlayQueue::randomPlayQueue()->deleteSongArray(songs);
     deleteLibraryRows(rows);
     PlayQueueMgr::playQueueMgr()->notifyQueueContentChanged();
     if (stopped)
