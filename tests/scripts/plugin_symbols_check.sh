@@ -11,8 +11,9 @@ executable=$build_dir/mubixHD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The dynamic symbols a file defines, without their version.
-defined() { nm -D --with-symbol-versions --defined-only "$1" 2>/dev/null | awk '{ print $NF }' | sed 's/@.*//'; }
+# The dynamic symbols the files define, without their version (one nm for all: a process for each
+# of the hundred-odd libraries took a minute on a busy machine).
+defined() { nm -D --with-symbol-versions --defined-only "$@" 2>/dev/null | awk 'NF >= 3 { print $NF }' | sed 's/@.*//'; }
 libraries() { ldd "$1" | awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }'; }
 
 plugins=("$build_dir"/plugins/*.so)
@@ -22,9 +23,8 @@ if [ ! -e "${plugins[0]}" ]; then
 fi
 status=0
 for plugin in "${plugins[@]}"; do
-  { defined "$executable"
-    for library in $(libraries "$executable") $(libraries "$plugin"); do defined "$library"; done
-  } | sort -u >"$work/defined"
+  mapfile -t loaded < <({ libraries "$executable"; libraries "$plugin"; } | sort -u)
+  defined "$executable" "${loaded[@]}" | sort -u >"$work/defined"
   # Weak references may stay unbound.
   nm -D --with-symbol-versions --undefined-only "$plugin" | awk '$1 == "U" { print $2 }' | sed 's/@.*//' |
     sort -u >"$work/needed"
