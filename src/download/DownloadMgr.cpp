@@ -66,6 +66,9 @@ void DownloadMgr::resetInstance()
         mgr->m_downQueue->cancelAll();
         mgr->segments().stopAll();
         mgr->waitForThreads();
+        // The engine runs on until P2PMgr::shutdown(), and a call of its thread into the segment
+        // transport uses the manager: the withdraw returns once none is under way, before the
+        // manager goes below.
         if (P2PMgr::client() == mgr->m_segments)
             P2PMgr::setClient(nullptr);
     }

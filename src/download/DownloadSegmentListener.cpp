@@ -15,8 +15,9 @@ void DownloadSegmentListener::OnRecvBuffer(const unsigned char* data, int32_t le
 {
     if (auto mgr = P2PMgr::current())
         mgr->noteBytes(m_url, data, length, byteIndex);
-    if (auto c = P2PMgr::client())
-        c->onReceiveBuffer(QString::fromStdString(m_url), reinterpret_cast<const char*>(data), length, byteIndex);
+    P2PMgr::withClient([&](P2PMgrClient& c) {
+        c.onReceiveBuffer(QString::fromStdString(m_url), reinterpret_cast<const char*>(data), length, byteIndex);
+    });
 }
 
 void DownloadSegmentListener::OnComplete()
@@ -26,17 +27,18 @@ void DownloadSegmentListener::OnComplete()
     // The range that makes the file whole is its last: a wrong file never completes.
     const auto mgr = P2PMgr::current();
     const bool wrong = mgr && mgr->completesWrongFile(m_url);
-    if (auto c = P2PMgr::client()) {
+    P2PMgr::withClient([&](P2PMgrClient& c) {
         if (wrong)
-            c->onDownloadFailed(url, P2PMgr::kHashMismatch, begin, end);
+            c.onDownloadFailed(url, P2PMgr::kHashMismatch, begin, end);
         else
-            c->onDownloadSuccessful(url, begin, end);
-    }
+            c.onDownloadSuccessful(url, begin, end);
+    });
 }
 
 void DownloadSegmentListener::OnFailed(mubix_p2p::KDownErrorCode code)
 {
-    if (auto c = P2PMgr::client())
-        c->onDownloadFailed(QString::fromStdString(m_url), code == mubix_p2p::DE_STOPPED ? -1 : int(code), GetBegin(),
-                            GetEnd());
+    P2PMgr::withClient([&](P2PMgrClient& c) {
+        c.onDownloadFailed(QString::fromStdString(m_url), code == mubix_p2p::DE_STOPPED ? -1 : int(code), GetBegin(),
+                           GetEnd());
+    });
 }

@@ -4,15 +4,18 @@
 #include "download/DownloadSegmentListener.h"
 #include "download/WholeFileCheck.h"
 #include "foundation/MXCommonTools.h"
+#include "platform/MainThread.h"
 #include "settings/CdnProtocol.h"
 
 #include "p2p/communicate/Network.h"
 #include "p2p/download/CFtpManager.h"
 #include "p2p/mvproxy/MVProxy.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 
 #include <zlib.h>
 
@@ -21,6 +24,11 @@ namespace {
 std::mutex g_managerLock;
 std::shared_ptr<P2PMgr> g_p2pManager;
 std::shared_ptr<P2PMgrClient> g_client;
+// Calls into a client under way (g_managerLock), and those of the calling thread: a setClient
+// from inside a call waits only for the others'.
+int g_clientCalls = 0;
+std::condition_variable g_clientCallEnded;
+thread_local int t_clientCalls = 0;
 int g_shutdowns = 0; // a manager started across a shutdown is not kept
 // One manager is made at a time; g_managerLock stays free meanwhile for shutdown() and current().
 std::mutex g_making;
@@ -31,8 +39,9 @@ std::atomic<int> g_httpPort = 7800;
 // Without a download manager the server configuration's list is read here.
 QString configuredServerList()
 {
-    if (auto c = P2PMgr::client())
-        return c->serverList();
+    QString asked;
+    if (P2PMgr::withClient([&asked](P2PMgrClient& c) { asked = c.serverList(); }))
+        return asked;
     // The start-up sequence of the configuration, so a newer document is fetched first.
     auto cdn = CdnProtocol::cndprotocol();
     cdn->LoclCDNConfigVer();
@@ -103,14 +112,52 @@ P2PMgr::~P2PMgr() { halt(); }
 
 void P2PMgr::setClient(std::shared_ptr<P2PMgrClient> client)
 {
-    std::lock_guard hold(g_managerLock);
-    g_client = std::move(client);
+    std::unique_lock hold(g_managerLock);
+    const std::shared_ptr<P2PMgrClient> replaced = std::exchange(g_client, std::move(client));
+    if (!replaced || g_clientCalls == t_clientCalls)
+        return;
+    hold.unlock();
+    // The engine calls its listeners on its own thread and holds its segment lock meanwhile, so a
+    // call under way ends by itself unless it waits for the main thread; on the main thread, such
+    // a wait is dropped instead.
+    const auto waitForCalls = [] {
+        std::unique_lock wait(g_managerLock);
+        g_clientCallEnded.wait(wait, [] { return g_clientCalls == t_clientCalls; });
+    };
+    qCInfo(lcDownload) << "p2p: the client is replaced once the engine's calls into it under way end";
+    if (platform::isMainThread())
+        platform::whileMainThreadClosed(waitForCalls);
+    else
+        waitForCalls();
 }
 
 std::shared_ptr<P2PMgrClient> P2PMgr::client()
 {
     std::lock_guard hold(g_managerLock);
     return g_client;
+}
+
+bool P2PMgr::withClient(const std::function<void(P2PMgrClient&)>& call)
+{
+    std::shared_ptr<P2PMgrClient> c;
+    {
+        std::lock_guard hold(g_managerLock);
+        if (!g_client)
+            return false;
+        c = g_client;
+        ++g_clientCalls;
+    }
+    ++t_clientCalls;
+    const auto ended = qScopeGuard([] {
+        --t_clientCalls;
+        {
+            std::lock_guard hold(g_managerLock);
+            --g_clientCalls;
+        }
+        g_clientCallEnded.notify_all();
+    });
+    call(*c);
+    return true;
 }
 
 QString P2PMgr::defaultServerList()
@@ -226,9 +273,10 @@ bool P2PMgr::sendDownloadStatistics(const QString& url)
     const qint64 validPercent = s.connectCount > 0 ? qint64(s.validSourceCount) * 100 / s.connectCount : 0;
     const qint64 peerPercent = s.avgSpeed > 0 ? (s.avgSpeed - s.avgHttpSpeed) * 100 / s.avgSpeed : 0;
     const qint64 duplicatePercent = s.recvBlockCount > 0 ? qint64(s.duplicateBlockCount) * 100 / s.recvBlockCount : 0;
-    if (auto c = client())
-        c->sendP2pStatistic(int(peerSpeed), int(s.avgHttpSpeed), int(s.avgSpeed), s.wanSpeedPerSource, int(validPercent),
-                            int(peerPercent), int(duplicatePercent));
+    withClient([&](P2PMgrClient& c) {
+        c.sendP2pStatistic(int(peerSpeed), int(s.avgHttpSpeed), int(s.avgSpeed), s.wanSpeedPerSource, int(validPercent),
+                           int(peerPercent), int(duplicatePercent));
+    });
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,8 +39,14 @@ public:
     // Stops the engine, then the network service (end of main, tests); the next p2pMgr() makes
     // them again.
     static void shutdown();
+    // Installs the download manager's side of the bridge, or none. The client it replaces may be
+    // in a call from the engine's thread at that moment: setClient returns only once no other
+    // thread is in a call into it (on the main thread, with the main thread closed to waited calls
+    // meanwhile), so its owner may go right after.
     static void setClient(std::shared_ptr<P2PMgrClient> client);
     static std::shared_ptr<P2PMgrClient> client();
+    // Calls call with the client, counted as under way until it returns; false when there is none.
+    static bool withClient(const std::function<void(P2PMgrClient&)>& call);
     // The built-in server list: group 18, twelve command servers on ports 6610 to 6621.
     static QString defaultServerList();
     // The ports the network service tries first for its UDP socket and its local HTTP server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowDestroyWatch.h"
+
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QImage>
@@ -84,6 +86,8 @@ private:
     bool m_outOfSight = false;
     bool m_closed = false;
     std::function<bool()> m_shouldAutorotate;
+    // A window destroyed from outside closes, and the application quits, as on any close.
+    platform::WindowDestroyWatch m_destroyWatch{this};
 };
 
 } // namespace ui

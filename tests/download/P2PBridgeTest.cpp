@@ -4,7 +4,9 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataMD5.h"
 #include "p2p/communicate/http/HttpClient.h"
+#include "platform/MainThread.h"
 #include "support/FakeService.h"
+#include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
 #include <httplib.h>
@@ -157,6 +159,49 @@ TEST(P2PBridgeTest, AShutdownWhileTheManagerStartsKeepsNone)
     EXPECT_TRUE(started);
     EXPECT_FALSE(P2PMgr::current()) << "a manager started across the shutdown is not kept";
     P2PMgr::setClient(nullptr);
+}
+
+// The download manager withdraws itself as the bridge's client before it goes (its reset at the
+// quit), while the engine's thread may be in a call into it: once the withdraw has returned, no
+// such call may still be under way, even one that waits for the main thread the withdraw runs on.
+TEST(P2PBridgeTest, NoCallIntoAWithdrawnClientIsUnderWayOnceTheWithdrawReturns)
+{
+    struct HeldClient : RecordingClient {
+        using RecordingClient::RecordingClient;
+        void onReceiveBuffer(const QString&, const char*, int, int) override
+        {
+            {
+                std::lock_guard hold(lock);
+                ++inside;
+                entered = true;
+            }
+            changed.notify_all();
+            platform::performOnMain([] {}, true);
+            std::lock_guard hold(lock);
+            --inside;
+        }
+        int insideNow()
+        {
+            std::lock_guard hold(lock);
+            return inside;
+        }
+        int inside = 0;
+        bool entered = false;
+    };
+    BridgeRig rig(300 * 1024, Behaviour::Serve);
+    auto mgr = P2PMgr::p2pMgr();
+    auto held = std::make_shared<HeldClient>(QString(), rig.file.size());
+    P2PMgr::setClient(held);
+    ASSERT_TRUE(mgr->addDownloadFile(rig.url, qint32(rig.file.size()), rig.hashText));
+    ASSERT_TRUE(mgr->downloadSegment(rig.url, 0, int(rig.file.size()) - 1));
+    {
+        std::unique_lock hold(held->lock);
+        ASSERT_TRUE(held->changed.wait_for(hold, std::chrono::seconds(60), [&] { return held->entered; }));
+    }
+    P2PMgr::setClient(nullptr);
+    EXPECT_EQ(held->insideNow(), 0) << "the withdraw returned while the engine was still in a call into the client";
+    // Where it did, the call goes on once the main thread takes it, before the engine stops.
+    EXPECT_TRUE(processEventsUntil([&] { return held->insideNow() == 0; }));
 }
 
 namespace {
