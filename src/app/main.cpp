@@ -3,6 +3,7 @@
 #include "platform/WebView.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/StartRefusal.h"
+#include "settings/ConfigProtocol.h"
 #include "settings/OperationQueue.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Window.h"
@@ -95,6 +96,9 @@ std::atomic<bool> g_applicationEnded{false};
 
 void endAtOnceUnlessTheApplicationEnded(int status, void* lock)
 {
+    // A setting stored after shutdown() (by an object main() destroyed) or with no end at all is
+    // put in place before the process goes: it was answered as saved.
+    ConfigProtocol::finishWrites(std::chrono::seconds(1));
     if (g_applicationEnded)
         return;
     std::fprintf(stderr, "mubixHD: ended from inside the main loop (status %d), without the application's end\n",

@@ -1,5 +1,6 @@
 #include "platform/KeptFile.h"
 
+#include "platform/DiskSync.h"
 #include "platform/PlatformLog.h"
 
 #include <QDateTime>
@@ -197,6 +198,49 @@ QString KeptFile::setAside(const QString& path, const QString& reason)
     }
     qCWarning(lcPlatform, "%s refused and kept as %s: %s", qPrintable(path), qPrintable(aside), qPrintable(reason));
     return aside;
+}
+
+QString KeptFile::stage(const QString& path, const QByteArray& data, QString* error, Access access)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    QString why;
+    // The temporary file is created owner-only; a file open to others gets the permissions the
+    // one it replaces has (or those a new file would get), as QSaveFile gives them.
+    const QFileDevice::Permissions open = QFile::exists(path)
+        ? QFile::permissions(path)
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!file.open())
+        why = file.errorString();
+    else if (filledWhole(file, allOf(data), &why) && access == Access::Default && !file.setPermissions(open))
+        why = QStringLiteral("permissions not set: %1").arg(file.errorString());
+    if (why.isEmpty()) {
+        file.setAutoRemove(false); // the committer's now
+        return file.fileName();
+    }
+    qCWarning(lcPlatform, "%s not written, the old file stays: %s", qPrintable(path), qPrintable(why));
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(path, why);
+    return QString();
+}
+
+bool KeptFile::commitStaged(const QString& staged, const QString& path, bool sync)
+{
+    QString why;
+    if (sync && !DiskSync::file(staged))
+        why = QStringLiteral("it did not reach the disk");
+    else if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0)
+        why = QStringLiteral("not renamed into place: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (why.isEmpty())
+        return true;
+    qCWarning(lcPlatform, "%s not written, the old file stays: %s", qPrintable(path), qPrintable(why));
+    dropStaged(staged);
+    return false;
+}
+
+void KeptFile::dropStaged(const QString& staged)
+{
+    if (!QFile::remove(staged) && QFile::exists(staged))
+        qCWarning(lcPlatform, "%s staged and replaced, could not be removed", qPrintable(staged));
 }
 
 KeptFile::Found KeptFile::openRegular(const QString& path, QFile& file)

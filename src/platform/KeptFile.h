@@ -31,6 +31,19 @@ public:
     // show), which a power cut may take but which no reader sees half written. Created readable
     // by its owner alone.
     static bool writeUnsynced(const QString& path, const QByteArray& data, QString* error = nullptr);
+    // The first half of write(), for a writer that waits for the disk on a thread of its own:
+    // data goes whole to a new file beside path, created with the access asked for (Default:
+    // the permissions of the file at path, or the usual ones), not yet waited for on the disk.
+    // Every write error (a full disk) shows here: it is logged, nothing is left and the answer is
+    // a null string; otherwise the new file's path, for commitStaged().
+    static QString stage(const QString& path, const QByteArray& data, QString* error = nullptr,
+                         Access access = Access::Default);
+    // The second half: waits until the staged file's bytes reach the disk when sync is asked,
+    // then puts it in path's place. On failure logs why, removes the staged file and answers
+    // false; the old file stays.
+    static bool commitStaged(const QString& staged, const QString& path, bool sync);
+    // Removes a staged file that a newer one replaced before it was committed.
+    static void dropStaged(const QString& staged);
     // Replaces the file at to with a copy of the file at from, read piece by piece; access as
     // for write.
     static bool copy(const QString& from, const QString& to, QString* error = nullptr, Access access = Access::Default);

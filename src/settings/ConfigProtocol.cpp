@@ -7,6 +7,7 @@
 #include "platform/PropertyList.h"
 #include "settings/SettingValue.h"
 #include "settings/SettingsLog.h"
+#include "settings/SettingsWriter.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -81,25 +82,44 @@ platform::KeptFile::Access accessOf(const QString& path)
                                                    : platform::KeptFile::Access::Default;
 }
 
+// The files only this store reads and writes go through the settings writer, so no caller waits
+// for the disk: their readers ask the writer first. The account file is not synced (the remembered
+// queue, megabytes, is stored at every change of it); the others are read by path elsewhere.
+bool writtenLater(const QString& name)
+{
+    return name == kConfigFile || name == kCrashFile || name == kErrorFile || name == kTableNameFile;
+}
+
 // The file's path; copies the bundle's file there first when none exists yet, through a
 // temporary file, so that a reader on another thread never meets half a copy. A failed copy (a
 // full disk) leaves no file: readers then find nothing and answer their defaults.
 QString preparedPath(const QString& name)
 {
     const QString path = documentsFile(name);
-    if (!QFile::exists(path)) {
-        const QString resource = platform::AppBundle::resourcePath(name);
-        if (!resource.isEmpty() && QFile::exists(resource)) {
-            QDir().mkpath(platform::AppHome::documentsPath());
-            platform::KeptFile::copy(resource, path, nullptr, accessOf(path));
-        }
+    if (QFile::exists(path) || (writtenLater(name) && SettingsWriter::isPending(path)))
+        return path;
+    const QString resource = platform::AppBundle::resourcePath(name);
+    if (resource.isEmpty() || !QFile::exists(resource))
+        return path;
+    QDir().mkpath(platform::AppHome::documentsPath());
+    if (!writtenLater(name)) {
+        platform::KeptFile::copy(resource, path, nullptr, accessOf(path));
+        return path;
     }
+    QFile copy(resource);
+    if (copy.open(QIODevice::ReadOnly))
+        SettingsWriter::write(path, copy.readAll());
+    else
+        qCWarning(lcSettings) << resource << "not copied:" << copy.errorString();
     return path;
 }
 
+// What the file holds, or what was last written to it while the writer has not put it in place.
 std::optional<QVariantMap> readDict(const QString& path)
 {
-    const QVariant root = platform::PropertyList::readSettings(path);
+    QVariant root;
+    if (!SettingsWriter::readPending(path, [&](const QString& file) { root = platform::PropertyList::read(file); }))
+        root = platform::PropertyList::readSettings(path);
     if (root.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return root.toMap();
@@ -108,6 +128,8 @@ std::optional<QVariantMap> readDict(const QString& path)
 bool writeDict(const QString& path, const QVariantMap& dict, QVariant* asRead = nullptr)
 {
     QDir().mkpath(platform::AppHome::documentsPath());
+    if (writtenLater(QFileInfo(path).fileName()))
+        return SettingsWriter::write(path, platform::PropertyList::serialize(dict, asRead));
     return platform::PropertyList::write(path, dict, nullptr, accessOf(path), asRead);
 }
 
@@ -420,10 +442,18 @@ bool ConfigProtocol::writeConfigValues(const QVariantMap& values)
 
 void ConfigProtocol::resetCache()
 {
+    // As at the end of a run: what the writer holds is in place before the next reads the files.
+    flushWrites(std::chrono::seconds(10));
     Store& s = store();
     QMutexLocker lock(&s.configLock);
     s.cache.reset();
 }
+
+bool ConfigProtocol::flushWrites(std::chrono::milliseconds bound) { return SettingsWriter::flush(bound); }
+
+bool ConfigProtocol::finishWrites(std::chrono::milliseconds bound) { return SettingsWriter::flush(bound, true); }
+
+void ConfigProtocol::awaitWritesInSignalHandler(int boundMs) { SettingsWriter::awaitInSignalHandler(boundMs); }
 
 // --- Other settings files -------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -81,8 +82,20 @@ public:
     // The id of the logged-in user, asked by the per-user settings; until the account layer
     // installs its source, nobody is logged in.
     static void setLoggedInUserIdSource(std::function<QString()> source);
-    // Drops the in-memory main settings, as at process start.
+    // Drops the in-memory main settings, as at process start (the writes still queued are put
+    // in place first).
     static void resetCache();
+
+    // --- Writes to the disk -----------------------------------------------------------------
+    // The settings files are put in place by a writer thread (SettingsWriter): a setter returns
+    // once the value is stored in memory and its file's content is written beside the file, and
+    // every reader gets it from then on. These wait, for bound at most, until each file is in
+    // place (after that, the rest is put in place without waiting for the disk); true when the
+    // disk took everything in time. finishWrites also ends the writer thread, for the quit.
+    static bool flushWrites(std::chrono::milliseconds bound);
+    static bool finishWrites(std::chrono::milliseconds bound);
+    // The crash path's bounded wait for the writes still queued; async-signal-safe.
+    static void awaitWritesInSignalHandler(int boundMs);
 
     // --- Secrets ----------------------------------------------------------------------------
     // Salts and keys live in the main settings; the built-in value answers until one is stored.

@@ -6,6 +6,7 @@
 #include "platform/ManualReachability.h"
 #include "platform/PropertyList.h"
 #include "settings/CipherKeys.h"
+#include "HangingDisk.h"
 #include "support/FileSizeLimit.h"
 #include "support/OpenWatch.h"
 #include "support/ProcessEvents.h"
@@ -44,11 +45,25 @@ protected:
     }
 
     QString documentsFile(const QString& name) const { return home.file("Documents/" + name); }
-    QVariantMap readFile(const QString& name) const { return PropertyList::read(documentsFile(name)).toMap(); }
+    // The file as the disk holds it once the store's writes queued so far are in place.
+    QVariantMap readFile(const QString& name) const
+    {
+        EXPECT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
+        return PropertyList::read(documentsFile(name)).toMap();
+    }
     void writeFile(const QString& name, const QVariantMap& content) const
     {
+        ASSERT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
         ASSERT_TRUE(PropertyList::write(documentsFile(name), content));
     }
+    void removeFile(const QString& name) const
+    {
+        ASSERT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
+        QFile::remove(documentsFile(name));
+    }
+
+    // Long enough for any disk this runs on; what is left after it is put in place all the same.
+    static constexpr std::chrono::seconds kFlushWait{30};
     static QVariantMap keys(int count)
     {
         QVariantMap map;
@@ -121,6 +136,7 @@ TEST_F(ConfigProtocolTest, FreshInstallCopiesTheBundleFilesAndAnswersEveryDefaul
     EXPECT_FALSE(QFile::exists(documentsFile("MubixConfigPlist.plist")));
     expectDefaults("bundle copies");
     EXPECT_EQ(ConfigProtocol::shareSongTableName(), "ShareSong");
+    ASSERT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
     for (const char* name :
          {"MubixConfigPlist.plist", "userMessageInfo.plist", "CrashMessage.plist", "TableName.plist"})
         EXPECT_TRUE(QFile::exists(documentsFile(name))) << name;
@@ -300,7 +316,7 @@ TEST_F(ConfigProtocolTest, UncachedFilesAreReadAfreshAndRecreatedWhenNeeded)
     ConfigProtocol::setUserEmail("a@b.c");
     EXPECT_EQ(readFile("userMessageInfo.plist"), (QVariantMap{{"userEmail", "a@b.c"}}));
 
-    QFile::remove(documentsFile("ErroMessage.plist"));
+    removeFile("ErroMessage.plist");
     ConfigProtocol::setErroName("lost");
     EXPECT_FALSE(QFile::exists(documentsFile("ErroMessage.plist")));
     EXPECT_TRUE(ConfigProtocol::getErroName().isNull());
@@ -325,7 +341,7 @@ TEST_F(ConfigProtocolTest, TableNamesAreReadAndWritten)
 
     QTemporaryDir emptyBundle;
     platform::AppBundle::setOverride(emptyBundle.path());
-    QFile::remove(documentsFile("TableName.plist"));
+    removeFile("TableName.plist");
     EXPECT_FALSE(ConfigProtocol::setShareSongTableName("x"));
 }
 
@@ -496,6 +512,7 @@ TEST_F(ConfigProtocolTest, ARefusedSettingsFileIsKeptAsideAndTheDefaultsAnswer)
         "<plist>" + QByteArray("<array>").repeated(40000) + QByteArray("</array>").repeated(40000) + "</plist>";
     {
         QFile file(ConfigProtocol::GetConfigPath());
+        ASSERT_TRUE(ConfigProtocol::flushWrites(kFlushWait)); // the bundle's copy is in place
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(deep);
     }
@@ -661,6 +678,7 @@ TEST_F(ConfigProtocolTest, ASubTabTheFileAnswersAlreadyIsNotWrittenAgain)
 {
     const QString path = documentsFile("MubixConfigPlist.plist");
     const auto inode = [&] {
+        EXPECT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
     };
@@ -922,4 +940,61 @@ TEST_F(ConfigProtocolTest, TheAccountFileIsParsedOnlyWhenChangedElsewhere)
         }
         EXPECT_EQ(reads.opens(), step.parses);
     }
+}
+
+// On a disk that stops answering, the thread that stores a setting (the window's) never waits for
+// it: each value reads back at once, also from the files read afresh on every access, and reaches
+// its file, latest value last, once the disk answers again.
+TEST_F(ConfigProtocolTest, SettingsStoredWhileTheDiskHangsReadBackAtOnceAndReachTheirFiles)
+{
+    ConfigProtocol::setErroName("before");
+    ConfigProtocol::setUsingSucess(true);
+    const QVariantMap fewKeys = keys(3); // below six keys the main file is read on every access
+    writeFile("MubixConfigPlist.plist", fewKeys);
+    {
+        HangingDisk disk;
+        for (int index = 1; index <= 3; ++index) // the later ones come while the first waits for the disk
+            ConfigProtocol::setStackIndex(index);
+        ConfigProtocol::setLyricWinMode(1);
+        ConfigProtocol::setErroName("during");
+        EXPECT_TRUE(ConfigProtocol::setUsingSucess(false));
+        EXPECT_TRUE(ConfigProtocol::setShareSongTableName("ShareSong3"));
+
+        EXPECT_EQ(ConfigProtocol::getStackIndex(), 3);
+        EXPECT_EQ(ConfigProtocol::lyricWinMode(), 1);
+        EXPECT_EQ(ConfigProtocol::getErroName(), "during");
+        EXPECT_FALSE(ConfigProtocol::usingSuccess());
+        EXPECT_EQ(ConfigProtocol::shareSongTableName(), "ShareSong3");
+        EXPECT_EQ(disk.syncsOfTheMakingThread(), 0);
+    }
+    const QVariantMap config = readFile("MubixConfigPlist.plist");
+    EXPECT_EQ(config.value("StackIndex"), QVariant(qint64(3)));
+    EXPECT_EQ(config.value("lyricWinMode"), QVariant(qint64(1)));
+    EXPECT_EQ(config.value("filler2"), QVariant(qint64(2)));
+    EXPECT_EQ(readFile("ErroMessage.plist").value("ErroName"), "during");
+    EXPECT_FALSE(ConfigProtocol::usingSuccess()); // read afresh from the file, now in place
+    EXPECT_EQ(readFile("TableName.plist").value("sharesongTable"), "ShareSong3");
+    EXPECT_TRUE(QDir(home.file("Documents")).entryList({"*.plist.*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "a staged copy was left behind";
+}
+
+// The quit waits for a disk that does not answer only so long, and the settings stored before it
+// are in their files all the same (renamed into place without the sync): a next start reads them.
+TEST_F(ConfigProtocolTest, AQuitWhileTheDiskHangsEndsAndKeepsEverySetting)
+{
+    ConfigProtocol::setStackIndex(1);
+    {
+        HangingDisk disk;
+        ConfigProtocol::setStackIndex(2);
+        ConfigProtocol::setErroName("at the quit");
+        EXPECT_FALSE(ConfigProtocol::finishWrites(std::chrono::milliseconds(100)));
+        EXPECT_EQ(PropertyList::read(documentsFile("MubixConfigPlist.plist")).toMap().value("StackIndex"),
+                  QVariant(qint64(2)));
+        EXPECT_EQ(PropertyList::read(documentsFile("ErroMessage.plist")).toMap().value("ErroName"), "at the quit");
+    }
+    // A later run in the same process writes as before.
+    ConfigProtocol::setStackIndex(3);
+    ConfigProtocol::resetCache();
+    EXPECT_EQ(ConfigProtocol::getStackIndex(), 3);
+    EXPECT_EQ(readFile("MubixConfigPlist.plist").value("StackIndex"), QVariant(qint64(3)));
 }

@@ -100,6 +100,9 @@ AppDelegate* g_app = nullptr;
 QMutex g_appHooksMutex;
 std::function<void()> g_autoLogin;
 
+// The quit's wait for the settings files still queued to reach the disk.
+constexpr std::chrono::milliseconds kSettingsWriteWait{1500};
+
 } // namespace
 
 AppDelegate::AppDelegate()
@@ -619,4 +622,7 @@ void AppDelegate::shutdown()
     P2PMgr::shutdown();
     SongShareMgr::shutdown();
     NetworkMgr::resetInstance();
+    // Last, after everything that stores a setting on its way out. On a disk that hangs, what it
+    // has not taken by then is renamed into place unsynced, so the quit stays short.
+    ConfigProtocol::finishWrites(kSettingsWriteWait);
 }

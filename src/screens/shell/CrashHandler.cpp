@@ -22,6 +22,10 @@ namespace {
 char g_reportPath[4096] = {};
 std::terminate_handler g_previousTerminate = nullptr;
 
+// How long a crash waits for the settings writer to put the files still queued in place: the
+// values were stored in memory and answered as saved.
+constexpr int kSettingsWaitMs = 2000;
+
 void writeText(int fd, const char* text) { [[maybe_unused]] ssize_t n = ::write(fd, text, std::strlen(text)); }
 
 void writeNumber(int fd, int value)
@@ -59,6 +63,7 @@ void writeReport(const char* name, const char* reason, int signal)
 void onFatalSignal(int signal)
 {
     writeReport("FatalSignal", "signal ", signal);
+    ConfigProtocol::awaitWritesInSignalHandler(kSettingsWaitMs);
     // Again with the default action, so the process ends as it would have.
     std::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -79,6 +84,7 @@ void onTerminate()
         }
     }
     writeReport(name, reason, 0);
+    ConfigProtocol::awaitWritesInSignalHandler(kSettingsWaitMs);
     // The abort that follows must not write over this report.
     std::signal(SIGABRT, SIG_DFL);
     if (g_previousTerminate)

@@ -221,8 +221,10 @@ TEST_F(RootScreenTest, ClearupIndexResetsTheOtherTabsRememberedSubTabs)
         ConfigProtocol::setRadioIndex(1);
         ConfigProtocol::setMVIndex(1);
         const QFileInfo settings(ConfigProtocol::GetConfigPath());
+        ASSERT_TRUE(ConfigProtocol::flushWrites(std::chrono::seconds(30))); // the writes above are in place
         OpenWatch replaced(settings.path(), IN_MOVED_TO, QFile::encodeName(settings.fileName()));
         MubixHDRootViewController::clearupIndex(c.stack);
+        ASSERT_TRUE(ConfigProtocol::flushWrites(std::chrono::seconds(30)));
         EXPECT_EQ((QList<int>{ConfigProtocol::getLocalMusicIndex(), ConfigProtocol::getSingerIndex(),
                               ConfigProtocol::getRadioIndex(), ConfigProtocol::getMVIndex()}),
                   c.kept)

@@ -1,0 +1,183 @@
+#include "settings/SettingsWriter.h"
+
+#include "platform/DiskSync.h"
+#include "platform/KeptFile.h"
+#include "settings/SettingsLog.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <time.h>
+
+using platform::KeptFile;
+
+namespace {
+
+struct Staged {
+    QString path;
+    QString file; // the content, written whole beside path
+};
+
+struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<QString> order;        // paths waiting, each once, in the order first queued
+    QHash<QString, QString> latest;   // path -> its latest staged file, while waiting
+    std::optional<Staged> syncing;    // taken by the thread, waiting for the disk
+    std::thread thread;
+    unsigned generation = 0;          // a thread whose generation is past ends
+    bool running = false;
+};
+
+// Files queued or being synced; read without the lock by the crash handler.
+std::atomic<int> g_queued{0};
+
+// Never destroyed: a thread the quit left in a sync of a hanging disk may still come back to it
+// while exit() destroys static objects.
+State& state()
+{
+    static State* s = new State;
+    return *s;
+}
+
+// Under the lock. The staged file's content is what the disk takes; a failed rename keeps the
+// old file (logged by KeptFile).
+void putInPlace(const Staged& staged)
+{
+    KeptFile::commitStaged(staged.file, staged.path, false);
+    --g_queued;
+}
+
+void run(State& s, unsigned generation)
+{
+    std::unique_lock lock(s.lock);
+    for (;;) {
+        s.changed.wait(lock, [&] { return s.generation != generation || !s.order.empty(); });
+        if (s.generation != generation)
+            return;
+        const QString path = s.order.front();
+        s.order.pop_front();
+        s.syncing = Staged{path, s.latest.take(path)};
+        const Staged taken = *s.syncing;
+        lock.unlock();
+        const bool synced = platform::DiskSync::file(taken.file);
+        lock.lock();
+        // A quit that could wait no longer has put it in place already.
+        if (s.syncing && s.syncing->file == taken.file) {
+            if (!synced)
+                qCWarning(lcSettings) << taken.path << "may not have reached the disk; put in place all the same";
+            putInPlace(taken);
+            s.syncing.reset();
+        }
+        s.changed.notify_all();
+    }
+}
+
+// Under the lock.
+void startIfIdle(State& s)
+{
+    if (s.running)
+        return;
+    if (s.thread.joinable())
+        s.thread.join(); // ended at the last stop
+    s.running = true;
+    s.thread = std::thread(run, std::ref(s), s.generation);
+}
+
+// Under the lock: everything queued goes in place now, in order, without waiting for the disk.
+void putAllInPlace(State& s)
+{
+    if (s.syncing) {
+        putInPlace(*s.syncing);
+        s.syncing.reset();
+    }
+    for (const QString& path : s.order)
+        putInPlace({path, s.latest.take(path)});
+    s.order.clear();
+}
+
+} // namespace
+
+bool SettingsWriter::write(const QString& path, const QByteArray& content)
+{
+    // Written before the lock: the bytes go to the page cache, the wait for the disk comes later.
+    const QString file = KeptFile::stage(path, content);
+    if (file.isNull())
+        return false;
+    State& s = state();
+    std::lock_guard lock(s.lock);
+    auto it = s.latest.find(path);
+    if (it != s.latest.end()) {
+        // Not taken yet: the newer content replaces it in its place of the order.
+        KeptFile::dropStaged(*it);
+        *it = file;
+        return true;
+    }
+    s.latest.insert(path, file);
+    s.order.push_back(path);
+    ++g_queued;
+    startIfIdle(s);
+    s.changed.notify_all();
+    return true;
+}
+
+bool SettingsWriter::readPending(const QString& path, const std::function<void(const QString&)>& read)
+{
+    State& s = state();
+    std::lock_guard lock(s.lock);
+    QString file = s.latest.value(path);
+    if (file.isNull() && s.syncing && s.syncing->path == path)
+        file = s.syncing->file;
+    if (file.isNull())
+        return false;
+    read(file);
+    return true;
+}
+
+bool SettingsWriter::isPending(const QString& path)
+{
+    State& s = state();
+    std::lock_guard lock(s.lock);
+    return s.latest.contains(path) || (s.syncing && s.syncing->path == path);
+}
+
+bool SettingsWriter::flush(std::chrono::milliseconds bound, bool stop)
+{
+    State& s = state();
+    std::unique_lock lock(s.lock);
+    const bool synced = s.changed.wait_for(lock, bound, [&] { return s.order.empty() && !s.syncing; });
+    if (!synced) {
+        qCWarning(lcSettings) << "the disk took no settings file for" << bound.count()
+                              << "ms: the rest is put in place without waiting for it";
+        putAllInPlace(s);
+    }
+    if (stop && s.running) {
+        ++s.generation;
+        s.running = false;
+        s.changed.notify_all();
+        std::thread thread = std::move(s.thread);
+        lock.unlock();
+        if (synced) {
+            thread.join(); // idle: it ends at once
+        } else {
+            qCWarning(lcSettings) << "the settings writer still waits for the disk; the process's end ends it";
+            thread.detach();
+        }
+    }
+    return synced;
+}
+
+void SettingsWriter::awaitInSignalHandler(int boundMs)
+{
+    constexpr int kStepMs = 10;
+    for (int waited = 0; g_queued.load() > 0 && waited < boundMs; waited += kStepMs) {
+        struct timespec step = {0, kStepMs * 1000000L};
+        nanosleep(&step, nullptr);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Puts the settings files in place on a thread of its own, so that no caller (the main thread
+// among them) waits for the disk: on a slow card or a network home each sync of a file takes
+// up to seconds. The caller writes the new content whole beside the file at once (a full disk
+// fails there and is answered at once); the writer thread then waits for the disk and renames it
+// into place. Files go in the order they were first queued; a file queued again before its turn
+// is written once, with its latest content. Until a file is in place, its readers read the
+// content last queued for it (readPending()).
+class SettingsWriter {
+public:
+    SettingsWriter() = delete;
+
+    // Queues content for the file at path; false (logged) when it could not be written beside
+    // the file, which then stays as it was.
+    static bool write(const QString& path, const QByteArray& content);
+    // Calls read with the file holding the content last queued for path while that content is
+    // not yet in place (the file is not moved meanwhile); false, read not called, when nothing
+    // is queued for path.
+    static bool readPending(const QString& path, const std::function<void(const QString& file)>& read);
+    static bool isPending(const QString& path);
+    // Waits, for bound at most, until every queued file is in place; what the disk has not taken
+    // by then is renamed into place without waiting for it, so no setting is lost with the
+    // process (only with a power cut). With stop, the writer thread ends as well: joined when it
+    // is idle, left to the process's end (logged) while the disk still holds it. Call with no
+    // settings lock held. Whether everything reached the disk within bound.
+    static bool flush(std::chrono::milliseconds bound, bool stop = false);
+    // For a crash handler: waits, for boundMs at most, while files are queued; async-signal-safe
+    // (an atomic count and sleeps).
+    static void awaitInSignalHandler(int boundMs);
+};
