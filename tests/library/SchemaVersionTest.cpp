@@ -250,7 +250,7 @@ TEST(SchemaVersions, TheTaskRowsOfASongAreFoundThroughAnIndex)
     LibraryDb lib(LibraryDb::Start::None);
     Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")));
     const auto indexed = [](const char* when) {
-        for (const QString table : {QStringLiteral("DownTask"), QStringLiteral("DownTaskCopy")})
+        for (const QString& table : {QStringLiteral("DownTask"), QStringLiteral("DownTaskCopy")})
             EXPECT_TRUE(taskKeyPlan(table).contains(QLatin1String("USING INDEX"))) << when << " " << qPrintable(table)
                                                                                    << ": " << qPrintable(taskKeyPlan(table));
     };
