@@ -289,6 +289,8 @@ TEST_F(LoginFlow, AReplyWritesOnlyTheAccountsOwnFiles)
     ASSERT_EQ(noticesNamed(LoginOutcome::kLoginSuccess).size(), 1);
     // The secrets are written on the secret store's own thread.
     platform::SecretQueue::run([](platform::SecretStore&) {});
+    // The settings files are placed by their writer thread.
+    ASSERT_TRUE(ConfigProtocol::flushWrites(std::chrono::seconds(30)));
     QStringList added;
     for (const QString& f : filesUnder(home.path())) {
         if (!before.contains(f))

@@ -91,6 +91,7 @@ TEST_F(MicroblogClient, ALoginInTheBrowserIsSavedWithTheTokensInTheSecretStoreOn
     const ShareAuthStore store{QLatin1String(SinaWeibo_MUBIX::kAuthKey)};
     EXPECT_EQ(store.savedKeys(),
               (QStringList{"AccessTokenKey", "ExpirationDateKey", "UserIDKey", "refresh_token"}));
+    ASSERT_TRUE(ConfigProtocol::flushWrites(std::chrono::seconds(30))); // the settings file is in place
     QFile settings(ConfigProtocol::GetConfigPath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_FALSE(settings.readAll().contains(client->accessToken().toUtf8())) << "no token in the settings file";

@@ -89,6 +89,7 @@ TEST_F(QQService, LogsInSharesSendsAndNamesTheUserOnTheDemoPlatform)
     EXPECT_TRUE(service()->isAuthValid());
     EXPECT_EQ(ShareAuthStore(QLatin1String(QQShareBLL::kAuthKey), QStringLiteral("QQ")).savedKeys(),
               (QStringList{"QQAccessTokenKey", "QQExpirationDateKey", "QQUserIDKey"}));
+    ASSERT_TRUE(ConfigProtocol::flushWrites(std::chrono::seconds(30))); // the settings file is in place
     QFile settings(ConfigProtocol::GetConfigPath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_FALSE(settings.readAll().contains(service()->client()->accessToken().toUtf8())) << "the token is kept secret";

@@ -65,6 +65,8 @@ QString localListImportShowsOneOverlay(const QString& home)
     // The list's loading tip stays until its rows, read on a worker, are in.
     CHECK(processEventsUntil([&] { return !page->loadingTip(); }), "the list's rows never came");
     ui::View* window = run.app.window()->rootView();
+    // The hub beneath keeps its loading tip until its counts, read on a worker, are in.
+    CHECK(processEventsUntil([&] { return shownTipTexts(window).isEmpty(); }), "the hub's counts never came");
     page->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDLocalMusicListViewController::Synchronize);
     CHECK(shownTipTexts(window) == QStringList{QStringLiteral("iPod同步中，请稍候...")}, "no import sheet alone");
     CHECK(addWorkerTip() == QStringLiteral("iPod同步中，请稍候..."), "the sheet is not the add worker's");
