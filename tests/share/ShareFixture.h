@@ -3,6 +3,7 @@
 #include "screens/shell/ShellService.h"
 #include "platform/FileSecretStore.h"
 #include "platform/ManualUrlOpener.h"
+#include "platform/SecretQueue.h"
 #include "platform/UrlOpener.h"
 #include "settings/CdnProtocol.h"
 #include "settings/MXConfigure.h"
@@ -61,6 +62,8 @@ protected:
         demo.reset();
         ServiceHost::setOverride(QString());
         platform::UrlOpener::setInstance(nullptr);
+        // A login saved or restored is handed to the secrets' own thread: it ends before the home goes.
+        platform::SecretQueue::run([](platform::SecretStore&) {});
         platform::SecretStore::setInstance(nullptr);
         ServiceEnvironment::setInstance(nullptr);
         CdnProtocol::reset();
