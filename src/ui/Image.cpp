@@ -1,6 +1,7 @@
 #include "ui/Image.h"
 
 #include "platform/FileName.h"
+#include "ui/ImagePrefetch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,7 +43,9 @@ QImage read(const QString& path)
     return reader.read();
 }
 
-QImage load(const QString& name)
+} // namespace
+
+QImage Image::fromFolders(const QStringList& folders, const QString& name)
 {
     // Names come from the code, but keep them inside the folders all the same.
     if (!platform::FileName::staysInside(name))
@@ -50,7 +53,7 @@ QImage load(const QString& name)
     const QString base = QFileInfo(name).suffix().isEmpty() ? name + QLatin1String(".png") : name;
     const QString stem = base.left(base.lastIndexOf(QLatin1Char('.')));
     const QString ext = base.mid(base.lastIndexOf(QLatin1Char('.')));
-    for (const QString& folder : std::as_const(g_folders)) {
+    for (const QString& folder : folders) {
         const QDir dir(folder);
         QImage image = read(dir.filePath(base));
         if (!image.isNull())
@@ -64,14 +67,15 @@ QImage load(const QString& name)
     return {};
 }
 
-} // namespace
-
 QImage Image::named(const QString& name)
 {
     auto it = g_cache.constFind(name);
     if (it != g_cache.constEnd())
         return *it;
-    QImage image = load(name);
+    QImage image;
+    if (!ImagePrefetch::take(g_folders, name, &image))
+        image = fromFolders(g_folders, name);
+    ImagePrefetch::note(name);
     // A name with no file is remembered too: screens ask for art that is drawn instead.
     g_cache.insert(name, image);
     return image;
