@@ -171,6 +171,22 @@ printf '#!/usr/bin/env bash\necho "demo-service parent=${MUBIX_DEMO_PARENT:-}" >
 mkdir -p "$work/slow-find"
 printf '#!/usr/bin/env bash\necho $$ >>"$FINDS"\n%q "$@"\nexec >&-\nsleep 0.3\n' "$(command -v find)" >"$work/slow-find/find"
 chmod +x "$work/slow-find/find"
+# What the application stubs below (perl) note of their children that have ended and not been
+# waited for.
+cat >"$work/zombies.pl" <<'PERL'
+sub note_zombies {
+    my ($out) = @_;
+    for my $file (glob '/proc/[0-9]*/stat') {
+        open(my $in, '<', $file) or next;
+        my $stat = <$in> // next;
+        my ($pid) = $stat =~ /^(\d+)/;
+        my ($state, $parent) = (split ' ', substr($stat, rindex($stat, ')') + 2))[0, 1];
+        print $out "zombie $pid\n" if $state eq 'Z' && $parent == $$;
+    }
+}
+1;
+PERL
+export ZOMBIES="$work/zombies.pl"
 cat >"$road/build/mubixHD" <<'STUB'
 #!/usr/bin/perl
 use strict;
@@ -181,14 +197,8 @@ for (1 .. 100) { last if said(); select(undef, undef, undef, 0.05); }
 select(undef, undef, undef, 0.6);
 open(my $out, '>>', $calls) or die "$calls: $!";
 print $out "mubixHD pid=$$ parent-in-env=" . ($ENV{MUBIX_DEMO_PARENT} // '') . "\n";
-# Its children that have ended and not been waited for.
-for my $file (glob '/proc/[0-9]*/stat') {
-    open(my $in, '<', $file) or next;
-    my $stat = <$in> // next;
-    my ($pid) = $stat =~ /^(\d+)/;
-    my ($state, $parent) = (split ' ', substr($stat, rindex($stat, ')') + 2))[0, 1];
-    print $out "zombie $pid\n" if $state eq 'Z' && $parent == $$;
-}
+do $ENV{ZOMBIES} or die "$ENV{ZOMBIES}: $@ $!";
+note_zombies($out);
 exit 3;
 STUB
 : >"$CALLS"
@@ -222,6 +232,41 @@ got=$(grep -x "demo-service bound\|demo-service ended\|mubixHD" "$CALLS" | tr '\
   fail "the application did not start between the service's bind and its end: $got"
 kill "$(cat "$road/service.pid")" 2>/dev/null || true
 rm -f "$road/service.pid"
+# A service that cannot listen says no word and ends. Where the user named no service, the default
+# port is taken (by another program, or another run's service): a service on a free port is
+# started and the application is told its address; a port the user named is left to what answers
+# there. Either way the application is not handed the service that ended as a zombie.
+cat >"$road/build/tools/demo-service/demo-service" <<'STUB'
+#!/usr/bin/env bash
+echo "demo-service at ${MUBIX_SERVICE:-the default}" >>"$CALLS"
+[[ ${MUBIX_SERVICE:-} == *:0 ]] || exit 1
+echo $$ >"$ROAD/service.pid"
+echo 41234 >&"$MUBIX_DEMO_BOUND_FD"
+sleep 3
+STUB
+cat >"$road/build/mubixHD" <<'STUB'
+#!/usr/bin/perl
+open(my $out, '>>', $ENV{CALLS}) or die "$ENV{CALLS}: $!";
+print $out "mubixHD at " . ($ENV{MUBIX_SERVICE} // 'the default') . "\n";
+do $ENV{ZOMBIES} or die "$ENV{ZOMBIES}: $@ $!";
+note_zombies($out);
+STUB
+for named in "" http://127.0.0.1:18000; do
+  : >"$CALLS"
+  said=$(ROAD="$road" DISPLAY=:98 MUBIX_SERVICE=$named run_app 2>&1 >/dev/null) || fail "run-app.sh failed with the port taken"
+  kill "$(cat "$road/service.pid" 2>/dev/null)" 2>/dev/null || true
+  rm -f "$road/service.pid"
+  got=$(grep "^demo-service\|^mubixHD\|^zombie" "$CALLS" | tr '\n' ';')
+  if [ -z "$named" ]; then
+    [ "$got" = "demo-service at the default;demo-service at http://127.0.0.1:0;mubixHD at http://127.0.0.1:41234;" ] ||
+      fail "run-app.sh with the default port taken did not start the service on a free port for the application: $got"
+    [[ $said == *"port 8090 is taken"*"http://127.0.0.1:41234"* ]] || fail "run-app.sh did not say that port 8090 is taken: $said"
+  else
+    [ "$got" = "demo-service at $named;mubixHD at $named;" ] ||
+      fail "run-app.sh with the port it was named taken did not leave the application to it: $got"
+    [[ $said == *"no demo service listens at $named"* ]] || fail "run-app.sh did not say that no service listens at $named: $said"
+  fi
+done
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
 printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
 # A later run builds nothing while nothing that could change the build has changed since the
