@@ -87,7 +87,17 @@ sudo=""
 echo "Installing: ${missing[*]}"
 if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
   echo "scripts/setup.sh: these packages are missing and installing them needs root (no sudo here): ${missing[*]}" >&2
+  echo "Run scripts/setup.sh as root (su -c scripts/setup.sh), then this command again." >&2
   exit 1
+fi
+# sudo's own word for a user it refuses ("not in the sudoers file") does not say what to do.
+if [ -n "$sudo" ]; then
+  echo "(as root, through sudo, which may ask for your password)"
+  if ! sudo -v; then
+    echo "scripts/setup.sh: installing the missing packages needs root, which sudo refused." >&2
+    echo "Run scripts/setup.sh as root (su -c scripts/setup.sh), then this command again." >&2
+    exit 1
+  fi
 fi
 # Through env: sudo resets the environment, and apt-get's debconf would try its dialogs (and, at a
 # terminal, could stop on a question) without DEBIAN_FRONTEND.

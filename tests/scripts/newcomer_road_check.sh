@@ -48,8 +48,16 @@ STUB
 # as an unreachable mirror does.
 printf '#!/usr/bin/env bash\necho "apt-get $* (frontend ${DEBIAN_FRONTEND:-dialog})" >>"$CALLS"\n[ -z "${FAIL_APT:-}" ] || { echo "E: Failed to fetch" >&2; exit 100; }\n' >"$work/bin/apt-get"
 # sudo resets the environment as Debian's does (env_reset), keeping only the path; it notes that
-# it was asked.
-printf '#!/usr/bin/env bash\necho "sudo $1" >>"$CALLS"\nexec env -i PATH="$PATH" CALLS="$CALLS" "$@"\n' >"$work/bin/sudo"
+# it was asked. SUDO_REFUSES makes it refuse the user, as for one not in the sudoers file.
+cat >"$work/bin/sudo" <<'STUB'
+#!/usr/bin/env bash
+echo "sudo $1" >>"$CALLS"
+if [ "$1" = -v ]; then
+  [ -z "${SUDO_REFUSES:-}" ] || { echo "newbie is not in the sudoers file." >&2; exit 1; }
+  exit 0
+fi
+exec env -i PATH="$PATH" CALLS="$CALLS" "$@"
+STUB
 # id answers as for the user USER_ID names (root when unset).
 printf '#!/usr/bin/env bash\n[ "$*" = "-u" ] && { echo "${USER_ID:-0}"; exit 0; }\nexec /usr/bin/id "$@"\n' >"$work/bin/id"
 printf '#!/usr/bin/env bash\necho "cmake $*" >>"$CALLS"\n' >"$work/bin/cmake"
@@ -94,8 +102,15 @@ for user_id in 0 1000; do
   grep -qx "apt-get install -y -q --no-install-recommends mpv xdotool (frontend noninteractive)" "$CALLS" ||
     fail "setup.sh for user $user_id did not install exactly the two missing packages without questions:" \
       "$(grep apt-get "$CALLS" || echo none)"
-  [ "$(calls sudo)" = "$((user_id == 0 ? 0 : 2))" ] || fail "setup.sh for user $user_id ran sudo $(calls sudo) times"
+  [ "$(calls sudo)" = "$((user_id == 0 ? 0 : 3))" ] || fail "setup.sh for user $user_id ran sudo $(calls sudo) times"
 done
+# A user that sudo refuses is told to run the set-up as root, and nothing is asked of apt-get.
+: >"$CALLS"
+if said=$(SUDO_REFUSES=1 USER_ID=1000 MISSING="mpv" setup 2>&1); then
+  fail "setup.sh succeeded while sudo refused the user"
+elif [[ $said != *"su -c scripts/setup.sh"* ]] || grep -q "^apt-get" "$CALLS"; then
+  fail "setup.sh did not say to run it as root when sudo refused: $said"
+fi
 # The fuzz build's compiler, named to setup.sh by scripts/fuzz.sh, the same way.
 : >"$CALLS"
 USER_ID=1000 MISSING="clang-14" setup clang-14 libclang-rt-14-dev >/dev/null 2>&1 ||
