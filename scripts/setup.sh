@@ -58,6 +58,9 @@ if [ $# -eq 0 ]; then
 fi
 stamp_checked() {
   [ -z "$stamp" ] && return 0
+  # Run as root in a user's checkout (by one who may not use sudo), the build folder it made would
+  # be root's, and the user's build could not write there.
+  [ -O "$scripts_dir/.." ] || return 0
   mkdir -p "$(dirname "$stamp")"
   echo "$listed" >"$stamp"
 }

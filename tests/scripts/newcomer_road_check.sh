@@ -104,6 +104,14 @@ for user_id in 0 1000; do
       "$(grep apt-get "$CALLS" || echo none)"
   [ "$(calls sudo)" = "$((user_id == 0 ? 0 : 3))" ] || fail "setup.sh for user $user_id ran sudo $(calls sudo) times"
 done
+# Run by root in a checkout of another user's, it leaves no build folder of root's there.
+if [ "$(/usr/bin/id -u)" = 0 ]; then
+  rm -rf "$setup_checkout/build"
+  chown 65534 "$setup_checkout"
+  MISSING="" setup >/dev/null || fail "setup.sh failed for root in another user's checkout"
+  [ ! -e "$setup_checkout/build" ] || fail "setup.sh made a build folder of root's in another user's checkout"
+  chown 0 "$setup_checkout"
+fi
 # A user that sudo refuses is told to run the set-up as root, and nothing is asked of apt-get.
 : >"$CALLS"
 if said=$(SUDO_REFUSES=1 USER_ID=1000 MISSING="mpv" setup 2>&1); then
