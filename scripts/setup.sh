@@ -93,11 +93,12 @@ if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
   echo "Run scripts/setup.sh as root (su -c scripts/setup.sh), then this command again." >&2
   exit 1
 fi
-# sudo's own word for a user it refuses ("not in the sudoers file") does not say what to do.
+# sudo's own word for a user it refuses ("not in the sudoers file", or no terminal to ask the
+# password at) does not say what to do.
 if [ -n "$sudo" ]; then
   echo "(as root, through sudo, which may ask for your password)"
   if ! sudo -v; then
-    echo "scripts/setup.sh: installing the missing packages needs root, which sudo refused." >&2
+    echo "scripts/setup.sh: installing the missing packages needs root, which sudo did not grant (its word is above)." >&2
     echo "Run scripts/setup.sh as root (su -c scripts/setup.sh), then this command again." >&2
     exit 1
   fi
