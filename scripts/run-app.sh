@@ -142,9 +142,40 @@ fi
 # The service binds its port first thing, then makes its songs (or reads those it kept): the
 # application's requests wait for them in the port's queue. Only a service just started may not
 # be listening yet (the loading of its libraries): the script waits for its word.
-if [ -n "${bound_pipe:-}" ]; then
-  read -r _ <&5 || true
+# The service's word, the port it listens on, in $bound; none when it could not listen, and has
+# then ended. It is waited for here, or the application would hold it as a zombie while it runs.
+read_service_word() {
+  bound=""
+  [ -n "$bound_pipe" ] || return 0
+  read -r bound <&5 || true
   exec 5<&-
+  [ -n "$bound" ] && return 0
+  wait "$demo" 2>/dev/null || true
+  demo=""
+}
+if [ -n "${bound_pipe:-}" ]; then
+  read_service_word
+  if [ -z "$bound" ] && [ -z "${MUBIX_SERVICE:-}" ]; then
+    # The default port is another program's, or another run's demo service's, whose end would
+    # take this window's service with it: this run's service listens on a free port, which the
+    # application is told.
+    MUBIX_SERVICE=http://127.0.0.1:0
+    export MUBIX_SERVICE
+    rm -f "$demo_bound"
+    start_demo_service
+    read_service_word
+    if [ -n "$bound" ]; then
+      MUBIX_SERVICE=http://127.0.0.1:$bound
+      echo "scripts/run-app.sh: port 8090 is taken (by another program, or another run's demo service); this run's demo service listens at $MUBIX_SERVICE" >&2
+    else
+      unset MUBIX_SERVICE
+      echo "scripts/run-app.sh: the demo service did not start (its messages are above); the application starts without it" >&2
+    fi
+  elif [ -z "$bound" ]; then
+    # A port the user named may be their own server's (a proxy in front of a service): the
+    # application is left to whatever answers there.
+    echo "scripts/run-app.sh: no demo service listens at $MUBIX_SERVICE (its messages say why); the application uses what answers there" >&2
+  fi
 fi
 # The application takes the script's process rather than a new one (a fork of the shell, and a
 # process more between the user and the application's status). What the script started and no

@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The fuzz build's compiler too, here rather than in its configure beside the build, where sudo's
+# question for the password was lost among the build's lines.
+scripts/setup.sh clang-14 libclang-rt-14-dev
 # The fuzz build is configured, not built, in a folder thrown away after: its configure step fails
 # here when a change of the build files breaks it, in seconds instead of the instrumented build's.
 # It runs beside the build, whose first steps wait for a configure of their own.

@@ -58,6 +58,9 @@ if [ $# -eq 0 ]; then
 fi
 stamp_checked() {
   [ -z "$stamp" ] && return 0
+  # Run as root in a user's checkout (by one who may not use sudo), the build folder it made would
+  # be root's, and the user's build could not write there.
+  [ -O "$scripts_dir/.." ] || return 0
   mkdir -p "$(dirname "$stamp")"
   echo "$listed" >"$stamp"
 }
@@ -85,9 +88,20 @@ fi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
-if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
-  echo "scripts/setup.sh: these packages are missing and installing them needs root (no sudo here): ${missing[*]}" >&2
+# Ends the set-up with why root is out of reach and what the user does then.
+no_root() {
+  echo "scripts/setup.sh: $1" >&2
+  echo "Run scripts/setup.sh as root (su -c scripts/setup.sh), then this command again." >&2
   exit 1
+}
+if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
+  no_root "these packages are missing and installing them needs root (no sudo here): ${missing[*]}"
+fi
+# sudo's own word for a user it refuses ("not in the sudoers file", or no terminal to ask the
+# password at) does not say what to do.
+if [ -n "$sudo" ]; then
+  echo "(as root, through sudo, which may ask for your password)"
+  sudo -v || no_root "installing the missing packages needs root, which sudo did not grant (its word is above)."
 fi
 # Through env: sudo resets the environment, and apt-get's debconf would try its dialogs (and, at a
 # terminal, could stop on a question) without DEBIAN_FRONTEND.

@@ -48,8 +48,16 @@ STUB
 # as an unreachable mirror does.
 printf '#!/usr/bin/env bash\necho "apt-get $* (frontend ${DEBIAN_FRONTEND:-dialog})" >>"$CALLS"\n[ -z "${FAIL_APT:-}" ] || { echo "E: Failed to fetch" >&2; exit 100; }\n' >"$work/bin/apt-get"
 # sudo resets the environment as Debian's does (env_reset), keeping only the path; it notes that
-# it was asked.
-printf '#!/usr/bin/env bash\necho "sudo $1" >>"$CALLS"\nexec env -i PATH="$PATH" CALLS="$CALLS" "$@"\n' >"$work/bin/sudo"
+# it was asked. SUDO_REFUSES makes it refuse the user, as for one not in the sudoers file.
+cat >"$work/bin/sudo" <<'STUB'
+#!/usr/bin/env bash
+echo "sudo $1" >>"$CALLS"
+if [ "$1" = -v ]; then
+  [ -z "${SUDO_REFUSES:-}" ] || { echo "newbie is not in the sudoers file." >&2; exit 1; }
+  exit 0
+fi
+exec env -i PATH="$PATH" CALLS="$CALLS" "$@"
+STUB
 # id answers as for the user USER_ID names (root when unset).
 printf '#!/usr/bin/env bash\n[ "$*" = "-u" ] && { echo "${USER_ID:-0}"; exit 0; }\nexec /usr/bin/id "$@"\n' >"$work/bin/id"
 printf '#!/usr/bin/env bash\necho "cmake $*" >>"$CALLS"\n' >"$work/bin/cmake"
@@ -94,8 +102,23 @@ for user_id in 0 1000; do
   grep -qx "apt-get install -y -q --no-install-recommends mpv xdotool (frontend noninteractive)" "$CALLS" ||
     fail "setup.sh for user $user_id did not install exactly the two missing packages without questions:" \
       "$(grep apt-get "$CALLS" || echo none)"
-  [ "$(calls sudo)" = "$((user_id == 0 ? 0 : 2))" ] || fail "setup.sh for user $user_id ran sudo $(calls sudo) times"
+  [ "$(calls sudo)" = "$((user_id == 0 ? 0 : 3))" ] || fail "setup.sh for user $user_id ran sudo $(calls sudo) times"
 done
+# Run by root in a checkout of another user's, it leaves no build folder of root's there.
+if [ "$(/usr/bin/id -u)" = 0 ]; then
+  rm -rf "$setup_checkout/build"
+  chown 65534 "$setup_checkout"
+  MISSING="" setup >/dev/null || fail "setup.sh failed for root in another user's checkout"
+  [ ! -e "$setup_checkout/build" ] || fail "setup.sh made a build folder of root's in another user's checkout"
+  chown 0 "$setup_checkout"
+fi
+# A user that sudo refuses is told to run the set-up as root, and nothing is asked of apt-get.
+: >"$CALLS"
+if said=$(SUDO_REFUSES=1 USER_ID=1000 MISSING="mpv" setup 2>&1); then
+  fail "setup.sh succeeded while sudo refused the user"
+elif [[ $said != *"su -c scripts/setup.sh"* ]] || grep -q "^apt-get" "$CALLS"; then
+  fail "setup.sh did not say to run it as root when sudo refused: $said"
+fi
 # The fuzz build's compiler, named to setup.sh by scripts/fuzz.sh, the same way.
 : >"$CALLS"
 USER_ID=1000 MISSING="clang-14" setup clang-14 libclang-rt-14-dev >/dev/null 2>&1 ||
@@ -171,6 +194,22 @@ printf '#!/usr/bin/env bash\necho "demo-service parent=${MUBIX_DEMO_PARENT:-}" >
 mkdir -p "$work/slow-find"
 printf '#!/usr/bin/env bash\necho $$ >>"$FINDS"\n%q "$@"\nexec >&-\nsleep 0.3\n' "$(command -v find)" >"$work/slow-find/find"
 chmod +x "$work/slow-find/find"
+# What the application stubs below (perl) note of their children that have ended and not been
+# waited for.
+cat >"$work/zombies.pl" <<'PERL'
+sub note_zombies {
+    my ($out) = @_;
+    for my $file (glob '/proc/[0-9]*/stat') {
+        open(my $in, '<', $file) or next;
+        my $stat = <$in> // next;
+        my ($pid) = $stat =~ /^(\d+)/;
+        my ($state, $parent) = (split ' ', substr($stat, rindex($stat, ')') + 2))[0, 1];
+        print $out "zombie $pid\n" if $state eq 'Z' && $parent == $$;
+    }
+}
+1;
+PERL
+export ZOMBIES="$work/zombies.pl"
 cat >"$road/build/mubixHD" <<'STUB'
 #!/usr/bin/perl
 use strict;
@@ -181,14 +220,8 @@ for (1 .. 100) { last if said(); select(undef, undef, undef, 0.05); }
 select(undef, undef, undef, 0.6);
 open(my $out, '>>', $calls) or die "$calls: $!";
 print $out "mubixHD pid=$$ parent-in-env=" . ($ENV{MUBIX_DEMO_PARENT} // '') . "\n";
-# Its children that have ended and not been waited for.
-for my $file (glob '/proc/[0-9]*/stat') {
-    open(my $in, '<', $file) or next;
-    my $stat = <$in> // next;
-    my ($pid) = $stat =~ /^(\d+)/;
-    my ($state, $parent) = (split ' ', substr($stat, rindex($stat, ')') + 2))[0, 1];
-    print $out "zombie $pid\n" if $state eq 'Z' && $parent == $$;
-}
+do $ENV{ZOMBIES} or die "$ENV{ZOMBIES}: $@ $!";
+note_zombies($out);
 exit 3;
 STUB
 : >"$CALLS"
@@ -222,6 +255,41 @@ got=$(grep -x "demo-service bound\|demo-service ended\|mubixHD" "$CALLS" | tr '\
   fail "the application did not start between the service's bind and its end: $got"
 kill "$(cat "$road/service.pid")" 2>/dev/null || true
 rm -f "$road/service.pid"
+# A service that cannot listen says no word and ends. Where the user named no service, the default
+# port is taken (by another program, or another run's service): a service on a free port is
+# started and the application is told its address; a port the user named is left to what answers
+# there. Either way the application is not handed the service that ended as a zombie.
+cat >"$road/build/tools/demo-service/demo-service" <<'STUB'
+#!/usr/bin/env bash
+echo "demo-service at ${MUBIX_SERVICE:-the default}" >>"$CALLS"
+[[ ${MUBIX_SERVICE:-} == *:0 ]] || exit 1
+echo $$ >"$ROAD/service.pid"
+echo 41234 >&"$MUBIX_DEMO_BOUND_FD"
+sleep 3
+STUB
+cat >"$road/build/mubixHD" <<'STUB'
+#!/usr/bin/perl
+open(my $out, '>>', $ENV{CALLS}) or die "$ENV{CALLS}: $!";
+print $out "mubixHD at " . ($ENV{MUBIX_SERVICE} // 'the default') . "\n";
+do $ENV{ZOMBIES} or die "$ENV{ZOMBIES}: $@ $!";
+note_zombies($out);
+STUB
+for named in "" http://127.0.0.1:18000; do
+  : >"$CALLS"
+  said=$(ROAD="$road" DISPLAY=:98 MUBIX_SERVICE=$named run_app 2>&1 >/dev/null) || fail "run-app.sh failed with the port taken"
+  kill "$(cat "$road/service.pid" 2>/dev/null)" 2>/dev/null || true
+  rm -f "$road/service.pid"
+  got=$(grep "^demo-service\|^mubixHD\|^zombie" "$CALLS" | tr '\n' ';')
+  if [ -z "$named" ]; then
+    [ "$got" = "demo-service at the default;demo-service at http://127.0.0.1:0;mubixHD at http://127.0.0.1:41234;" ] ||
+      fail "run-app.sh with the default port taken did not start the service on a free port for the application: $got"
+    [[ $said == *"port 8090 is taken"*"http://127.0.0.1:41234"* ]] || fail "run-app.sh did not say that port 8090 is taken: $said"
+  else
+    [ "$got" = "demo-service at $named;mubixHD at $named;" ] ||
+      fail "run-app.sh with the port it was named taken did not leave the application to it: $got"
+    [[ $said == *"no demo service listens at $named"* ]] || fail "run-app.sh did not say that no service listens at $named: $said"
+  fi
+done
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
 printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
 # A later run builds nothing while nothing that could change the build has changed since the
