@@ -45,6 +45,14 @@ public:
         return holder();
     }
 
+    // The instance if one was made, without waiting: null as well while another thread holds the
+    // lock, which it does while it makes the instance (a constructor that may wait for the disk).
+    static std::shared_ptr<Base> currentIfFree()
+    {
+        std::unique_lock lock(mutex(), std::try_to_lock);
+        return lock.owns_lock() ? holder() : nullptr;
+    }
+
     static void set(std::shared_ptr<Base> instance)
     {
         {

@@ -20,6 +20,7 @@ public:
         return SharedInstance<T, T>::get(std::forward<Started>(started));
     }
     static std::shared_ptr<T> current() { return SharedInstance<T, T>::current(); }
+    static std::shared_ptr<T> currentIfFree() { return SharedInstance<T, T>::currentIfFree(); }
     static void reset() { SharedInstance<T, T>::set(nullptr); }
 };
 

@@ -10,6 +10,8 @@ std::shared_ptr<MyFavorPlayList> MyFavorPlayList::myFavorPlayList()
     return platform::Singleton<MyFavorPlayList>::shared();
 }
 
+std::shared_ptr<MyFavorPlayList> MyFavorPlayList::ifLoaded() { return platform::Singleton<MyFavorPlayList>::currentIfFree(); }
+
 void MyFavorPlayList::reset() { platform::Singleton<MyFavorPlayList>::reset(); }
 
 MyFavorPlayList::MyFavorPlayList()

@@ -8,6 +8,9 @@
 class MyFavorPlayList : public StoredSongList {
 public:
     static std::shared_ptr<MyFavorPlayList> myFavorPlayList();
+    // The list when it is read already, else null at once: the first use reads its table and
+    // waits for the database, behind the start-up's schema steps (seconds on a slow disk).
+    static std::shared_ptr<MyFavorPlayList> ifLoaded();
     // Drops the instance; the next one loads the table again. For tests.
     static void reset();
 

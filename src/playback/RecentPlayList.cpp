@@ -10,6 +10,8 @@ std::shared_ptr<RecentPlayList> RecentPlayList::recentPlayList()
     return platform::Singleton<RecentPlayList>::shared();
 }
 
+std::shared_ptr<RecentPlayList> RecentPlayList::ifLoaded() { return platform::Singleton<RecentPlayList>::currentIfFree(); }
+
 void RecentPlayList::reset() { platform::Singleton<RecentPlayList>::reset(); }
 
 RecentPlayList::RecentPlayList()

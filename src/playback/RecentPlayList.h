@@ -14,6 +14,9 @@ public:
     static bool isLocalSong(qint32 itemType) { return itemType == 0 || itemType == 1; }
 
     static std::shared_ptr<RecentPlayList> recentPlayList();
+    // The list when it is read already, else null at once: the first use reads its table and
+    // waits for the database, behind the start-up's schema steps (seconds on a slow disk).
+    static std::shared_ptr<RecentPlayList> ifLoaded();
     // Drops the instance; the next one loads the table again. For tests.
     static void reset();
 

@@ -47,7 +47,11 @@ int HDRecentlyPlayedViewController::playListType() const { return PlayListRecent
 
 void HDRecentlyPlayedViewController::fillContent()
 {
-    const auto recent = RecentPlayList::recentPlayList();
+    const auto recent = RecentPlayList::ifLoaded();
+    if (!recent) {
+        fillOnceLoaded([] { RecentPlayList::recentPlayList(); });
+        return;
+    }
     HDEditSimpleTableView* t = table();
     t->removeAllCellInfo();
     t->beginAddCellInfo();

@@ -54,7 +54,11 @@ int HDmyLoveMusicListViewController::playListType() const { return PlayListRecen
 
 void HDmyLoveMusicListViewController::fillContent()
 {
-    const auto favourites = MyFavorPlayList::myFavorPlayList();
+    const auto favourites = MyFavorPlayList::ifLoaded();
+    if (!favourites) {
+        fillOnceLoaded([] { MyFavorPlayList::myFavorPlayList(); });
+        return;
+    }
     HDEditSimpleTableView* t = table();
     t->removeAllCellInfo();
     t->beginAddCellInfo();

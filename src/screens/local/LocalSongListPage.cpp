@@ -299,6 +299,25 @@ void LocalSongListPage::showRowsOrPlaceholder(bool hasRows)
     }
 }
 
+void LocalSongListPage::fillOnceLoaded(std::function<void()> load)
+{
+    if (m_table)
+        m_table->setHidden(true);
+    if (m_loading)
+        return;
+    m_loading = true;
+    QPointer<LocalSongListPage> self(this);
+    OperationQueue::dispatchGlobal([self, load = std::move(load)] {
+        load();
+        platform::performOnMain([self] {
+            if (!self)
+                return;
+            self->m_loading = false;
+            self->fillContent();
+        });
+    });
+}
+
 void LocalSongListPage::addNoMusicView()
 {
     if (m_noMusic) {

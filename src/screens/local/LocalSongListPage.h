@@ -107,6 +107,11 @@ protected:
     bool hasSelection() const;
     // Shows the table or, with no rows, the placeholder.
     void showRowsOrPlaceholder(bool hasRows);
+    // For a screen whose list is read from the library at its first use, which waits for the
+    // database: load runs on a worker, then fillContent() on the main thread. Meanwhile the
+    // screen shows no rows and no placeholder, never an empty list it has not read. A fill asked
+    // for during the load is the one that follows it.
+    void fillOnceLoaded(std::function<void()> load);
     void addNoMusicView();
     void showLoadingTip();
     void removeLoadingTip();
@@ -144,4 +149,5 @@ private:
     QPointer<HDTipsView> m_loadingTip;
     QPointer<ui::View> m_addSheet;
     bool m_isSelectAll = true;
+    bool m_loading = false; // fillOnceLoaded's load runs
 };

@@ -1,3 +1,4 @@
+#include "LibraryHold.h"
 #include "LocalScreensFixture.h"
 
 #include "account/LoginFlags.h"
@@ -18,10 +19,7 @@
 #include "ui/ScrollView.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -163,39 +161,10 @@ TEST_F(MineHub, TheHubShowsAtOnceWhileTheLibraryIsBusyAndCountsOnceItAnswers)
     RecentPlayList::reset();
     isLoginSucceed = false;
 
-    // The library's queue is held as by the start-up thread's open; the hold ends by itself after
-    // a bound, so that a hub that waits for the library fails here instead of hanging.
-    std::mutex lock;
-    std::condition_variable changed;
-    bool holding = false;
-    bool released = false;
-    bool heldToItsEnd = false;
-    std::thread holder([&] {
-        LibraryDb::db()->runOnQueue([&] {
-            std::unique_lock hold(lock);
-            holding = true;
-            changed.notify_all();
-            heldToItsEnd = !changed.wait_for(hold, std::chrono::seconds(20), [&] { return released; });
-        });
-    });
-    {
-        std::unique_lock hold(lock);
-        changed.wait(hold, [&] { return holding; });
-    }
-    const auto release = [&] {
-        {
-            std::lock_guard hold(lock);
-            released = true;
-        }
-        changed.notify_all();
-    };
-
+    LibraryHold library;
     Hub* hub = show<Hub>();
     advance(Hub::kBuildDelayMs);
-    {
-        std::lock_guard hold(lock);
-        EXPECT_FALSE(heldToItsEnd) << "the hub waited for the library";
-    }
+    EXPECT_FALSE(library.heldToItsEnd()) << "the hub waited for the library";
     ASSERT_NE(hub->secondView(), nullptr);
     ASSERT_NE(hub->contentController(), nullptr);
     EXPECT_EQ(hub->contentController()->title(), QStringLiteral("本地音乐"));
@@ -205,8 +174,7 @@ TEST_F(MineHub, TheHubShowsAtOnceWhileTheLibraryIsBusyAndCountsOnceItAnswers)
         EXPECT_EQ(cellText(hub, cell), QString()) << cell;
     EXPECT_EQ(cellText(hub, Hub::CloudLists), QStringLiteral("未登录"));
 
-    release();
-    holder.join();
+    library.release();
     EXPECT_TRUE(processEventsUntil([hub] { return !hub->countsPending(); }));
     EXPECT_EQ(cellText(hub, Hub::Favourites), QStringLiteral("1首"));
     EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("0首"));

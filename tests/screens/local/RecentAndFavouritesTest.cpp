@@ -1,3 +1,4 @@
+#include "LibraryHold.h"
 #include "LocalScreensFixture.h"
 
 #include "commonview/HDLocalPlayListNoMusicView.h"
@@ -9,6 +10,7 @@
 #include "support/OffMain.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,17 @@ protected:
         s->setStrFileHash(QStringLiteral("hash-") + title);
         s->setStoreType(2);
         return s;
+    }
+    // Each page, with the title of the one song its list holds.
+    struct PageCase {
+        const char* page;
+        std::function<LocalSongListPage*()> show;
+        QString title;
+    };
+    std::vector<PageCase> bothPages(const QString& recentTitle, const QString& favouriteTitle)
+    {
+        return {{"recently played", [this] { return show<HDRecentlyPlayedViewController>(); }, recentTitle},
+                {"favourites", [this] { return show<HDmyLoveMusicListViewController>(); }, favouriteTitle}};
     }
     void select(LocalSongListPage* page, const QList<int>& rows)
     {
@@ -113,15 +126,7 @@ TEST_F(RecentAndFavourites, RemovalsTheDiskCannotKeepLeaveTheSongsAndSaySo)
         page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, LocalSongListPage::RemoveFromList);
         EXPECT_TRUE(settleWork());
     };
-    const struct {
-        const char* page;
-        std::function<LocalSongListPage*()> show;
-        QString title;
-    } cases[] = {
-        {"recently played", [this] { return show<HDRecentlyPlayedViewController>(); }, QStringLiteral("A")},
-        {"favourites", [this] { return show<HDmyLoveMusicListViewController>(); }, QStringLiteral("F")},
-    };
-    for (const auto& c : cases) {
+    for (const PageCase& c : bothPages(QStringLiteral("A"), QStringLiteral("F"))) {
         SCOPED_TRACE(c.page);
         LocalSongListPage* page = c.show();
         removeOnAFullDisk(page);
@@ -170,10 +175,36 @@ TEST_F(RecentAndFavourites, BothListsSurviveARestart)
 
     restart();
 
+    // A new process reads each list on a worker before its page shows it.
     auto* favourites = show<HDmyLoveMusicListViewController>();
     auto* recent = show<HDRecentlyPlayedViewController>();
+    EXPECT_TRUE(processEventsUntil([&] { return !favourites->table()->isHidden() && !recent->table()->isHidden(); }));
     EXPECT_EQ(rowTitles(favourites->table()), QStringList({QStringLiteral("Loved")}));
     EXPECT_EQ(rowTitles(recent->table()), QStringList({QStringLiteral("Played")}));
+}
+
+// A start on a slow disk with either page remembered: the page is built while the start-up thread
+// still holds the library. It shows at once with neither rows nor the empty-list picture (an
+// empty list there would be wrong), and the songs once the library answers.
+TEST_F(RecentAndFavourites, APageBuiltWhileTheLibraryIsBusyShowsItsSongsOnceTheyAreRead)
+{
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(song(QStringLiteral("Loved")));
+    RecentPlayList::recentPlayList()->addRecentPlayItem(song(QStringLiteral("Played")), 1);
+    for (const PageCase& c : bothPages(QStringLiteral("Played"), QStringLiteral("Loved"))) {
+        SCOPED_TRACE(c.page);
+        MyFavorPlayList::reset(); // a new process: each list is read from its table again
+        RecentPlayList::reset();
+        LibraryHold library;
+        LocalSongListPage* page = c.show();
+        EXPECT_FALSE(library.heldToItsEnd()) << "the page waited for the library";
+        EXPECT_TRUE(page->table()->isHidden());
+        EXPECT_EQ(page->noMusicView(), nullptr);
+
+        library.release();
+        EXPECT_TRUE(processEventsUntil([page] { return !page->table()->isHidden(); }));
+        EXPECT_EQ(rowTitles(page->table()), QStringList{c.title});
+        EXPECT_EQ(page->noMusicView(), nullptr);
+    }
 }
 
 // Both pages refill on request; the favourites also when the library reports its songs read,
