@@ -350,6 +350,10 @@ private:
     bool playWhatArrived(int status);
     // Where the body of a resumed or handed-over stream starts; false when it cannot follow on.
     bool placeResumedBody();
+    // A stream that broke off, or ended short of the song: asked again, played as far as it came,
+    // or failed.
+    void takeBrokenOffStream(HttpReadStream* stream);
+    bool endsShortOfTheSong();
     void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
     void handleBytes(const char* bytes, int length);
     bool takeAnnouncedLength();

@@ -267,15 +267,12 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
             return;
     }
     switch (event) {
-    case HttpReadStream::ErrorOccurred:
-        if (scheduleResume())
-            return;
-        if (!playWhatArrived(stream->statusCode())) {
-            noteBrokenOff(stream->statusCode());
-            failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND, "the stream broke off and is not asked again");
-        }
-        return;
+    case HttpReadStream::ErrorOccurred: takeBrokenOffStream(stream); return;
     case HttpReadStream::EndEncountered: {
+        if (endsShortOfTheSong()) {
+            takeBrokenOffStream(stream);
+            return;
+        }
         int held;
         {
             std::lock_guard<std::recursive_mutex> l(m_lock);
@@ -296,6 +293,36 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
     case HttpReadStream::HasBytesAvailable: handleBytes(bytes, length); return;
     default: return;
     }
+}
+
+void musicplayengine::takeBrokenOffStream(HttpReadStream* stream)
+{
+    if (scheduleResume())
+        return;
+    if (!playWhatArrived(stream->statusCode())) {
+        noteBrokenOff(stream->statusCode());
+        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND, "the stream broke off and is not asked again");
+    }
+}
+
+// An answer can end within its own length and still short of the song's: a resumed range
+// answered with fewer bytes than asked, or a pre-cached start whose rest comes short. Taken as
+// the song's end, the decode thread waited for the missing bytes without end and the song stood
+// still, showing itself playing, with no next song.
+bool musicplayengine::endsShortOfTheSong()
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    int held;
+    int total;
+    {
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        held = m_listenBuffer.bufferedLength();
+        total = m_listenBuffer.bufferTotalLength();
+    }
+    if (total <= 0 || held >= total)
+        return false;
+    qCWarning(lcPlayback, "stream %s ended at byte %d of the song's %d", qPrintable(loggableUrl(m_url)), held, total);
+    return true;
 }
 
 // The song received whole goes to the listening cache, and the start of the next song is

@@ -951,7 +951,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](FakeService::Reply& r, qint64 cut, int resume) {
                       r.dropAfter = cut + 4096 * std::min(resume, 3);
                   },
-                  QStringLiteral("网络连接超时"), 12.9}),
+                  QStringLiteral("网络连接超时"), 12.9},
+        // The resume is answered in full for a range that ends short of the song, then the
+        // service has nothing beyond it: the answer's clean end is no end of the song.
+        BrokenOff{"resumeAnsweredShortOfTheSong",
+                  [](FakeService::Reply& r, qint64 cut, int) { r.body = r.body.left(cut + 4096); },
+                  QStringLiteral("服务器错误:416"), 12.3}),
     [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
