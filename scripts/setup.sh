@@ -15,6 +15,9 @@ packages=(
   libtag1-dev libicu-dev libcpp-httplib-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk dbus
+  # Titles, names and messages with emoji (song tags, list names, share texts) show their
+  # emoji: the CJK fonts have none, and each one was drawn as an empty box.
+  fonts-noto-color-emoji
   # Activity pages and the share platforms' authorisation pages show in the window through a
   # web view plugin built on Qt WebEngine (loaded only when the first page opens).
   qt6-webengine-dev

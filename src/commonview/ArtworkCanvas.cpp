@@ -12,6 +12,14 @@ QImage ArtworkCanvas::shippedOr(const QString& name, const QSizeF& size, const P
     return draw(size, paint);
 }
 
+QImage ArtworkCanvas::shippedOr(const QString& name, const Drawings& drawings)
+{
+    const auto it = drawings.constFind(name);
+    if (it == drawings.cend())
+        return shippedOr(name, QSizeF(), nullptr);
+    return shippedOr(name, it->size, it->paint);
+}
+
 QImage ArtworkCanvas::draw(const QSizeF& size, const Paint& paint)
 {
     const qreal scale = ui::Image::drawScale();

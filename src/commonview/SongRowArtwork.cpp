@@ -78,14 +78,9 @@ void drawSinger(QPainter& p, const QRectF& r)
     p.drawEllipse(QPointF(r.center().x(), r.bottom() + w * 0.1), w * 0.36, w * 0.36);
 }
 
-struct RowArt {
-    QSizeF size;
-    void (*paint)(QPainter&, const QRectF&);
-};
-
-const QHash<QString, RowArt>& rowArts()
+const ArtworkCanvas::Drawings& rowArts()
 {
-    static const QHash<QString, RowArt> table = {
+    static const ArtworkCanvas::Drawings table = {
         {QStringLiteral("hd_cuebutton.png"), {{19, 19}, [](QPainter& p, const QRectF& r) { drawCue(p, r, kGrey); }}},
         {QStringLiteral("hd_download.png"), {{19, 19}, [](QPainter& p, const QRectF& r) { drawDownload(p, r, kGrey); }}},
         {QStringLiteral("hd_download_press.png"),
@@ -121,8 +116,5 @@ QImage SongRowArtwork::skinned(const QString& name)
 
 QImage SongRowArtwork::named(const QString& name)
 {
-    const auto it = rowArts().constFind(name);
-    if (it == rowArts().cend())
-        return ArtworkCanvas::shippedOr(name, QSizeF(), nullptr);
-    return ArtworkCanvas::shippedOr(name, it->size, it->paint);
+    return ArtworkCanvas::shippedOr(name, rowArts());
 }

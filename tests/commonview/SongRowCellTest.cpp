@@ -1,4 +1,7 @@
+#include "WidgetRender.h"
 #include "commonview/HDSimpleTableViewCell.h"
+
+#include "ui/Label.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,24 @@ TEST(SongRowCell, EachStyleBuildsItsOwnViewsAtTheirStartingPlaces)
         EXPECT_EQ(cell.separatorView()->frame(), QRectF(-10, 49, 788, 2));
         EXPECT_EQ(cell.selectionStyle(), ui::TableViewCell::SelectionStyle::None);
     }
+}
+
+// Song tags and list names carry emoji; the title draws them in their colours, not as the empty
+// box of a font that has none.
+TEST(SongRowCell, AnEmojiInATitleIsDrawnInItsColours)
+{
+    HDSimpleTableViewCell cell(ui::TableViewCell::Style::Default, QStringLiteral("SimpleTableView"),
+                               HDSimpleTableViewCell::NormalRow);
+    cell.titleLabel()->setText(QStringLiteral("\U0001F525 Emoji song"));
+    const QImage image = renderWidget(cell.titleLabel());
+    bool flame = false;
+    for (int y = 0; y < image.height() && !flame; ++y) {
+        for (int x = 0; x < image.width() && !flame; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            flame = c.alpha() > 200 && c.red() > 200 && c.red() - c.blue() > 120;
+        }
+    }
+    EXPECT_TRUE(flame) << "the flame is drawn in no warm colour";
 }
 
 } // namespace

@@ -13,11 +13,6 @@ namespace {
 
 using Paint = ArtworkCanvas::Paint;
 
-struct Art {
-    QSizeF size;
-    Paint paint;
-};
-
 Paint disc(QRgb fill, const QString& glyph)
 {
     return [fill, glyph](QPainter& p, const QRectF& r) {
@@ -62,9 +57,9 @@ Paint radio(bool selected)
     };
 }
 
-const QHash<QString, Art>& arts()
+const ArtworkCanvas::Drawings& arts()
 {
-    static const QHash<QString, Art> table{
+    static const ArtworkCanvas::Drawings table{
         {QStringLiteral("waitingfordownload.png"), {{19, 19}, disc(0xff999999, QStringLiteral("…"))}},
         {QStringLiteral("stopdownload.png"), {{19, 19}, disc(0xffe0a030, QStringLiteral("II"))}},
         {QStringLiteral("failedfordownload.png"), {{19, 19}, disc(0xffdf3d49, QStringLiteral("!"))}},
@@ -100,8 +95,5 @@ const QHash<QString, Art>& arts()
 
 QImage DownloadArtwork::named(const QString& name)
 {
-    const auto it = arts().constFind(name);
-    if (it == arts().cend())
-        return ArtworkCanvas::shippedOr(name, QSizeF(), nullptr);
-    return ArtworkCanvas::shippedOr(name, it->size, it->paint);
+    return ArtworkCanvas::shippedOr(name, arts());
 }

@@ -2,6 +2,7 @@
 
 #include "commonview/HDLocalMusicListSimpTableView.h"
 #include "commonview/HDdelectAlertView.h"
+#include "download/DownloadNotice.h"
 #include "foundation/MXCommonTools.h"
 #include "library/AppSongLists.h"
 #include "library/DeviceMusicLibrary.h"
@@ -87,6 +88,15 @@ void HDLocalMusicListViewController::registerNotify()
                         onMain(&HDLocalMusicListViewController::fillContent, false));
     center->addObserver(QStringLiteral("ipod_itools_senddatafinish"), this,
                         onMain(&HDLocalMusicListViewController::iPodMediaLibraryChanged, false));
+    // A download that ends, or a song file deleted elsewhere (the download page), changes the
+    // songs the list shows: the hub recounted "本地音乐" on these notices while the list kept its
+    // old rows (an empty library's placeholder beside "21首" after a chart was downloaded).
+    // Reads that overlap make one more read, not one each.
+    observe(DownloadNotice::kName, [this](const QVariantMap& info) {
+        if (DownloadNotice::reason(info) == DownloadNotice::Finished)
+            fillContent();
+    });
+    observe(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"), [this](const QVariantMap&) { fillContent(); });
     observePushSkip();
 }
 

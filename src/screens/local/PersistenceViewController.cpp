@@ -13,6 +13,7 @@
 #include "screens/local/HDMyLocalCollectionViewController.h"
 #include "screens/local/HDRecentlyPlayedViewController.h"
 #include "screens/local/HDmyLoveMusicListViewController.h"
+#include "screens/local/LocalArtwork.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalTips.h"
 #include "screens/local/MineHubCounts.h"
@@ -21,7 +22,6 @@
 #include "settings/ConfigProtocol.h"
 #include "settings/OperationQueue.h"
 #include "ui/Animation.h"
-#include "ui/Image.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -73,7 +73,7 @@ PersistenceViewController::Factory defaultFactory(int cell)
 
 QImage persistenceImage(const char* name)
 {
-    return ui::Image::named(QStringLiteral("persistenceimage.bundle/") + QString::fromLatin1(name));
+    return LocalArtwork::named(QStringLiteral("persistenceimage.bundle/") + QString::fromLatin1(name));
 }
 
 } // namespace
@@ -255,7 +255,8 @@ void PersistenceViewController::reFreshNetCollectionPlayList()
         setTxtTip(CloudLists, QStringLiteral("未登录"));
         return;
     }
-    setTxtTip(CloudLists, MineHubCounts::listsText(int(CloudMusicMenguData::CloudMusicMenu()->getCustomList().size()) + 1));
+    setTxtTip(CloudLists,
+              MineHubCounts::listsText(int(CloudMusicMenguData::CloudMusicMenu()->getCustomList().size()) + 1));
 }
 
 void PersistenceViewController::reFreshRecentPlayList() { askCounts(MineHubCounts::cell(Recent)); }

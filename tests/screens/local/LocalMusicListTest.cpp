@@ -4,6 +4,7 @@
 #include "commonview/HDLocalPlayListNoMusicView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadView.h"
+#include "download/DownloadNotice.h"
 #include "foundation/MXCommonTools.h"
 #include "library/HDitoolsMonitorData.h"
 #include "library/ManageMusicPlayList.h"
@@ -95,6 +96,32 @@ TEST_F(LocalMusicList, EmptyLibraryShowsThePlaceholder)
     ASSERT_NE(page->noMusicView(), nullptr);
     EXPECT_EQ(page->noMusicView()->frame().y(), 111);
     EXPECT_EQ(page->noMusicView()->frame().height(), 768 - 226);
+}
+
+// A song file that joins the library while the list shows (a download that ends, told from the
+// download manager's thread) joins the list, as the hub's count beside it does; so does a file
+// deleted on the download page leave it.
+TEST_F(LocalMusicList, TheListFollowsSongFilesAddedOrDeletedElsewhere)
+{
+    Page* page = open();
+    ASSERT_NE(page->noMusicView(), nullptr);
+
+    const QString path = addSongFile(QStringLiteral("Fresh"));
+    int before = postCount(kLocalRowsIn);
+    std::thread([] { DownloadNotice::post(DownloadNotice::Finished, QVariant(), false); }).join();
+    ASSERT_TRUE(localRowsInSince(before));
+    EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("Fresh")}));
+    EXPECT_FALSE(page->table()->isHidden());
+    EXPECT_EQ(page->noMusicView(), nullptr);
+
+    ASSERT_TRUE(QFile::remove(path));
+    before = postCount(kLocalRowsIn);
+    std::thread([] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"));
+    }).join();
+    ASSERT_TRUE(localRowsInSince(before));
+    EXPECT_TRUE(page->table()->cellInfos().isEmpty());
+    EXPECT_NE(page->noMusicView(), nullptr);
 }
 
 TEST_F(LocalMusicList, AFileRemovedBehindTheApplicationsBackLeavesTheList)

@@ -16,6 +16,7 @@
 #include "screens/shell/EmptyTabPage.h"
 #include "support/CountedSyncs.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/ScrollView.h"
 
 #include <atomic>
@@ -258,6 +259,12 @@ TEST_F(MineHub, DownloadBadgeCountsQueuedDownloadsUntilTheCellIsOpened)
     }
     SecondTagViewHDCell* cell = hub->secondView()->cellOnIndex(Hub::Downloads);
     EXPECT_EQ(cell->numTip(), 2);
+    // The badge shows, inside its cell, once it has faded in.
+    advance(300);
+    QApplication::processEvents();
+    EXPECT_EQ(cell->imgNumBack()->alpha(), 1);
+    EXPECT_FALSE(cell->imgNumBack()->size().isEmpty());
+    EXPECT_TRUE(cell->bounds().contains(cell->imgNumBack()->frame()));
     hub->secondView()->SetSelectedIndex(Hub::Downloads);
     EXPECT_EQ(cell->numTip(), 0);
     ++allTasks;
@@ -331,6 +338,34 @@ TEST_F(MineHub, PortraitNarrowsTheStrip)
     EXPECT_EQ(hub->secondView()->superview()->frame().width(), 135);
     EXPECT_EQ(hub->contentView()->frame().x(), 135);
     EXPECT_EQ(hub->secondView()->cellType(), 0);
+}
+
+// Each cell shows its icon, on the side its kind gives it, clear of its title and count in both
+// widths of the strip; the chosen cell's icon is another picture.
+TEST_F(MineHub, EveryCellShowsItsIconClearOfItsTexts)
+{
+    Hub* hub = openHub();
+    for (const bool portrait : {false, true}) {
+        if (portrait) {
+            hub->relayoutPortrait(false);
+            advance(50);
+        }
+        for (int index = 0; index < Hub::CellCount; ++index) {
+            SCOPED_TRACE(testing::Message() << "cell " << index << (portrait ? " portrait" : " landscape"));
+            SecondTagViewHDCell* cell = hub->secondView()->cellOnIndex(index);
+            const ui::ImageView* icon = cell->imgIconView();
+            ASSERT_FALSE(icon->image().isNull());
+            ASSERT_FALSE(icon->highlightedImage().isNull());
+            EXPECT_NE(icon->image(), icon->highlightedImage());
+            const QRectF place = icon->frame();
+            EXPECT_TRUE(cell->bounds().contains(place));
+            EXPECT_EQ(place.right() == cell->width(), index % 2 == 0);
+            for (const ui::Label* text : {cell->labelTxt(), cell->labelTip()}) {
+                const qreal textEnd = text->frame().x() + text->sizeThatFits(QSizeF(1000, text->height())).width();
+                EXPECT_TRUE(place.right() <= text->frame().x() || place.left() >= textEnd);
+            }
+        }
+    }
 }
 
 // Deleting a downloaded song on the download page removes it everywhere a local song is referred
