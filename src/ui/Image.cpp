@@ -1,7 +1,6 @@
 #include "ui/Image.h"
 
 #include "platform/FileName.h"
-#include "ui/ImagePrefetch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,9 +42,7 @@ QImage read(const QString& path)
     return reader.read();
 }
 
-} // namespace
-
-QImage Image::fromFolders(const QStringList& folders, const QString& name)
+QImage load(const QString& name)
 {
     // Names come from the code, but keep them inside the folders all the same.
     if (!platform::FileName::staysInside(name))
@@ -53,7 +50,7 @@ QImage Image::fromFolders(const QStringList& folders, const QString& name)
     const QString base = QFileInfo(name).suffix().isEmpty() ? name + QLatin1String(".png") : name;
     const QString stem = base.left(base.lastIndexOf(QLatin1Char('.')));
     const QString ext = base.mid(base.lastIndexOf(QLatin1Char('.')));
-    for (const QString& folder : folders) {
+    for (const QString& folder : std::as_const(g_folders)) {
         const QDir dir(folder);
         QImage image = read(dir.filePath(base));
         if (!image.isNull())
@@ -67,15 +64,14 @@ QImage Image::fromFolders(const QStringList& folders, const QString& name)
     return {};
 }
 
+} // namespace
+
 QImage Image::named(const QString& name)
 {
     auto it = g_cache.constFind(name);
     if (it != g_cache.constEnd())
         return *it;
-    QImage image;
-    if (!ImagePrefetch::take(g_folders, name, &image))
-        image = fromFolders(g_folders, name);
-    ImagePrefetch::note(name);
+    QImage image = load(name);
     // A name with no file is remembered too: screens ask for art that is drawn instead.
     g_cache.insert(name, image);
     return image;

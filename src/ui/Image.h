@@ -12,8 +12,6 @@ namespace ui {
 class Image {
 public:
     static QImage named(const QString& name);
-    // The image for name as named() finds it in folders, without the cache; on any thread.
-    static QImage fromFolders(const QStringList& folders, const QString& name);
     // The scale the code draws its own pictures at: the highest device pixel ratio of the
     // screens, so a drawn picture is shown one to one. One drawn larger than the screen shows it
     // is kept beside the smaller copy each view scales it to.

@@ -87,7 +87,6 @@
 #include "statistic/StatisticAppState.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Image.h"
-#include "ui/ImagePrefetch.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
@@ -103,8 +102,6 @@ std::function<void()> g_autoLogin;
 
 // The quit's wait for the settings files still queued to reach the disk.
 constexpr std::chrono::milliseconds kSettingsWriteWait{1500};
-
-QStringList imageFolders() { return {platform::AppBundle::path() + QStringLiteral("/images")}; }
 
 } // namespace
 
@@ -153,8 +150,6 @@ void AppDelegate::start()
     // that: a font loaded there is kept for that thread alone (Qt keeps fonts a thread), and the
     // main thread, asking for its first font, waited for that load under the database's lock.
     platform::AppThreads::start([] { QFontDatabase::families(); });
-    // The pictures the first screen showed last time are decoded on another thread meanwhile.
-    ui::ImagePrefetch::start(imageFolders(), platform::AppHome::cachesPath() + QStringLiteral("/firstScreenImages.txt"));
     m_clock = platform::Clock::shared();
     m_startTime = m_clock->nowSeconds();
     HttpSharedQueue::open(); // closed by an earlier shutdown in this process
@@ -199,7 +194,7 @@ void AppDelegate::start()
     }
 
     installScreens();
-    ui::Image::setSearchPaths(imageFolders());
+    ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
     m_window = std::make_unique<ui::Window>();
     m_root = std::make_unique<MubixHDRootViewController>();
     m_root->followWindow(m_window.get());
@@ -208,7 +203,6 @@ void AppDelegate::start()
     // The rest waits for the window's first paint, so the first screen shows at once.
     QPointer<AppDelegate> self(this);
     ui::FirstPaintProbe::afterFirstPaint(m_window->viewport(), [self] {
-        ui::ImagePrefetch::keep();
         if (self)
             self->finishLaunching();
     });
