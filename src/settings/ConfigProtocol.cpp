@@ -106,9 +106,11 @@ QString preparedPath(const QString& name)
         platform::KeptFile::copy(resource, path, nullptr, accessOf(path));
         return path;
     }
+    // Queued only if the file is still absent when the writer looks: a value stored and put in
+    // place since the look above must not be replaced by the bundle's default.
     QFile copy(resource);
     if (copy.open(QIODevice::ReadOnly))
-        SettingsWriter::write(path, copy.readAll());
+        SettingsWriter::writeIfAbsent(path, copy.readAll());
     else
         qCWarning(lcSettings) << resource << "not copied:" << copy.errorString();
     return path;

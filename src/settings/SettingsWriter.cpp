@@ -4,6 +4,7 @@
 #include "platform/KeptFile.h"
 #include "settings/SettingsLog.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <atomic>
@@ -90,6 +91,16 @@ void startIfIdle(State& s)
     s.thread = std::thread(run, std::ref(s), s.generation);
 }
 
+// Under the lock: a path not queued yet joins the order with its staged file.
+void enqueue(State& s, const QString& path, const QString& file)
+{
+    s.latest.insert(path, file);
+    s.order.push_back(path);
+    ++g_queued;
+    startIfIdle(s);
+    s.changed.notify_all();
+}
+
 // Under the lock: everything queued goes in place now, in order, without waiting for the disk.
 void putAllInPlace(State& s)
 {
@@ -119,11 +130,26 @@ bool SettingsWriter::write(const QString& path, const QByteArray& content)
         *it = file;
         return true;
     }
-    s.latest.insert(path, file);
-    s.order.push_back(path);
-    ++g_queued;
-    startIfIdle(s);
-    s.changed.notify_all();
+    enqueue(s, path, file);
+    return true;
+}
+
+bool SettingsWriter::writeIfAbsent(const QString& path, const QByteArray& content)
+{
+    if (isPending(path) || QFile::exists(path))
+        return true;
+    const QString file = KeptFile::stage(path, content);
+    if (file.isNull())
+        return false;
+    State& s = state();
+    std::lock_guard lock(s.lock);
+    // Looked at again under the lock, under which the thread also puts files in place: a file
+    // queued and put in place since the look above is not replaced by the default.
+    if (s.latest.contains(path) || (s.syncing && s.syncing->path == path) || QFile::exists(path)) {
+        KeptFile::dropStaged(file);
+        return true;
+    }
+    enqueue(s, path, file);
     return true;
 }
 

@@ -20,6 +20,11 @@ public:
     // Queues content for the file at path; false (logged) when it could not be written beside
     // the file, which then stays as it was.
     static bool write(const QString& path, const QByteArray& content);
+    // Queues content for the file at path only when there is no file there and nothing is queued
+    // for it: a first copy of a default, which must never replace what was written meanwhile. The
+    // look and the queueing happen together with the writer's putting files in place. True when a
+    // file is there or queued afterwards.
+    static bool writeIfAbsent(const QString& path, const QByteArray& content);
     // Calls read with the file holding the content last queued for path while that content is
     // not yet in place (the file is not moved meanwhile); false, read not called, when nothing
     // is queued for path.
