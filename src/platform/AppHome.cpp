@@ -17,6 +17,7 @@ namespace {
 QMutex g_homeMutex;
 QString g_override;
 std::function<void()> g_withoutOverride;
+std::function<void()> g_beforeOverrideChange;
 } // namespace
 
 QString AppHome::path()
@@ -110,8 +111,21 @@ bool AppHome::ensureBaseFolders()
 
 void AppHome::setOverride(const QString& path)
 {
+    std::function<void()> beforeChange;
+    {
+        QMutexLocker lock(&g_homeMutex);
+        beforeChange = g_beforeOverrideChange;
+    }
+    if (beforeChange)
+        beforeChange();
     QMutexLocker lock(&g_homeMutex);
     g_override = path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+void AppHome::setBeforeOverrideChange(std::function<void()> handler)
+{
+    QMutexLocker lock(&g_homeMutex);
+    g_beforeOverrideChange = std::move(handler);
 }
 
 void AppHome::setWithoutOverride(std::function<void()> handler)

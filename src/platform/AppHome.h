@@ -35,6 +35,10 @@ public:
     // home (or a test without one) would otherwise read and write the user's home unseen. Empty
     // in the application.
     static void setWithoutOverride(std::function<void()> handler);
+    // Called, with no lock held, before setOverride() changes the home: what is still queued for
+    // the old home (settings files waiting for the disk) goes in place there first, and not into
+    // a folder its test is removing.
+    static void setBeforeOverrideChange(std::function<void()> handler);
 };
 
 } // namespace platform

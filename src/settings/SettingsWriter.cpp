@@ -1,5 +1,6 @@
 #include "settings/SettingsWriter.h"
 
+#include "platform/AppHome.h"
 #include "platform/DiskSync.h"
 #include "platform/KeptFile.h"
 #include "settings/SettingsLog.h"
@@ -35,6 +36,8 @@ struct State {
     unsigned generation = 0;          // a thread whose generation is past ends
     bool running = false;
 };
+
+constexpr std::chrono::seconds kBeforeHomeChangeWait{2};
 
 // Files queued or being synced; read without the lock by the crash handler.
 std::atomic<int> g_queued{0};
@@ -91,6 +94,15 @@ void startIfIdle(State& s)
     s.thread = std::thread(run, std::ref(s), s.generation);
 }
 
+// A test's home is removed after it is given up: what is queued for it goes in place before.
+void flushBeforeTheHomeChanges()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::AppHome::setBeforeOverrideChange([] { SettingsWriter::flush(kBeforeHomeChangeWait); });
+    });
+}
+
 // Under the lock: a path not queued yet joins the order with its staged file.
 void enqueue(State& s, const QString& path, const QString& file)
 {
@@ -117,6 +129,7 @@ void putAllInPlace(State& s)
 
 bool SettingsWriter::write(const QString& path, const QByteArray& content)
 {
+    flushBeforeTheHomeChanges();
     // Written before the lock: the bytes go to the page cache, the wait for the disk comes later.
     const QString file = KeptFile::stage(path, content);
     if (file.isNull())
@@ -136,6 +149,7 @@ bool SettingsWriter::write(const QString& path, const QByteArray& content)
 
 bool SettingsWriter::writeIfAbsent(const QString& path, const QByteArray& content)
 {
+    flushBeforeTheHomeChanges();
     if (isPending(path) || QFile::exists(path))
         return true;
     const QString file = KeptFile::stage(path, content);
