@@ -103,6 +103,12 @@ void flushBeforeTheHomeChanges()
     });
 }
 
+// Under the lock: whether content for path waits to be put in place.
+bool pendingFor(const State& s, const QString& path)
+{
+    return s.latest.contains(path) || (s.syncing && s.syncing->path == path);
+}
+
 // Under the lock: a path not queued yet joins the order with its staged file.
 void enqueue(State& s, const QString& path, const QString& file)
 {
@@ -159,7 +165,7 @@ bool SettingsWriter::writeIfAbsent(const QString& path, const QByteArray& conten
     std::lock_guard lock(s.lock);
     // Looked at again under the lock, under which the thread also puts files in place: a file
     // queued and put in place since the look above is not replaced by the default.
-    if (s.latest.contains(path) || (s.syncing && s.syncing->path == path) || QFile::exists(path)) {
+    if (pendingFor(s, path) || QFile::exists(path)) {
         KeptFile::dropStaged(file);
         return true;
     }
@@ -184,7 +190,7 @@ bool SettingsWriter::isPending(const QString& path)
 {
     State& s = state();
     std::lock_guard lock(s.lock);
-    return s.latest.contains(path) || (s.syncing && s.syncing->path == path);
+    return pendingFor(s, path);
 }
 
 bool SettingsWriter::flush(std::chrono::milliseconds bound, bool stop)
