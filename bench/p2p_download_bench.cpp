@@ -155,18 +155,17 @@ bool fetchInWindow(mubix_p2p::CFtpManager& engine, const std::string& url, Recei
         receivers.push_back(std::move(r));
         ++asked;
     };
-    for (int i = 0; i < kWindowRanges && asked < ranges; ++i)
-        ask();
     std::unique_lock<std::mutex> hold(whole.lock);
     while (ended < ranges) {
-        const int before = ended;
-        if (!whole.changed.wait_for(hold, std::chrono::seconds(120), [&] { return ended > before; }))
-            break;
-        for (int n = ended - before; n > 0 && asked < ranges; --n) {
+        // Every range that ended is replaced, also one that ended while another was being asked.
+        while (asked - ended < kWindowRanges && asked < ranges) {
             hold.unlock();
             ask();
             hold.lock();
         }
+        const int before = ended;
+        if (!whole.changed.wait_for(hold, std::chrono::seconds(120), [&] { return ended > before; }))
+            break;
     }
     const bool all = ended == ranges;
     hold.unlock();
@@ -175,11 +174,19 @@ bool fetchInWindow(mubix_p2p::CFtpManager& engine, const std::string& url, Recei
     return all;
 }
 
-// The engine fetching the whole file from the origin and the two peers, as one range or in the
-// application's window; the seconds from the first range asked to the last byte (starting the
-// engine, making the buffer and comparing the bytes are not the download), and the share of the
-// file that came from the peers.
-bool engineFetch(double& seconds, double& peerShare, bool windowed)
+// What one fetch by the engine took.
+struct EngineFetch {
+    double seconds = 0;
+    double peerShare = 0;    // % of the file
+    int originConnects = 0;  // connections the origin was asked on (by client port)
+};
+
+// The engine fetching the whole file from the origin and the two peers (or the origin alone: the
+// peers do not have the file), as one range or in the application's window; the seconds from the
+// first range asked to the last byte (starting the engine, making the buffer and comparing the
+// bytes are not the download), the share of the file that came from the peers and the connections
+// the origin was asked on.
+bool engineFetch(EngineFetch& fetched, bool windowed, bool withPeers)
 {
     Rig& r = rig();
     const int round = g_fetches++;
@@ -191,11 +198,13 @@ bool engineFetch(double& seconds, double& peerShare, bool windowed)
     for (int i = 0; i < 16; ++i)
         id[static_cast<size_t>(i)] = static_cast<char>(round * 17 + i);
     std::memcpy(params.hashId, id.data(), 16);
-    r.p2p.addFile(id, file());
+    if (withPeers)
+        r.p2p.addFile(id, file());
     params.CloudURL = r.origin.Url("big" + std::to_string(round % 16));
     params.FileSize = static_cast<int32_t>(kFileSize);
     engine.AddDownloadFile(params);
     const int64_t before = r.p2p.blocksServed(0) + r.p2p.blocksServed(1);
+    const int connectsBefore = r.origin.Connections();
     Receiver receiver(kFileSize);
     const auto start = std::chrono::steady_clock::now();
     bool ended = true;
@@ -206,9 +215,10 @@ bool engineFetch(double& seconds, double& peerShare, bool windowed)
         std::unique_lock<std::mutex> hold(receiver.lock);
         ended = receiver.changed.wait_for(hold, std::chrono::seconds(120), [&] { return receiver.done; });
     }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fetched.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fetched.originConnects = r.origin.Connections() - connectsBefore;
     const int64_t peerBlocks = r.p2p.blocksServed(0) + r.p2p.blocksServed(1) - before;
-    peerShare = 100.0 * static_cast<double>(peerBlocks) * 1024 / static_cast<double>(kFileSize);
+    fetched.peerShare = 100.0 * static_cast<double>(peerBlocks) * 1024 / static_cast<double>(kFileSize);
     if (!windowed)
         engine.RemoveDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize));
     engine.Stop();
@@ -231,40 +241,45 @@ bool aria2cFetch(double& seconds)
     return whole;
 }
 
-// The engine with two peers beside aria2c with four connections, both from the origin whose
-// connections each get the given rate (0: loopback speed; 2048 KiB/s: what a CDN gives one
-// connection), the engine asked for the whole file as one range or in the application's window
-// of ranges. Each round runs both, in turns, so a busy spell of the shared machine falls on both
-// alike.
+// The engine with two peers (or without: the origin alone) beside aria2c with four connections,
+// both from the origin whose connections each get the given rate (0: loopback speed; 2048 KiB/s:
+// what a CDN gives one connection), the engine asked for the whole file as one range or in the
+// application's window of ranges. Each round runs both, in turns, so a busy spell of the shared
+// machine falls on both alike.
 void BM_EngineBesideAria2c(benchmark::State& state)
 {
     rig().origin.SetRatePerConnection(state.range(0) * 1024);
     const bool windowed = state.range(1) != 0;
-    std::vector<double> engine, aria2c, shares;
+    const bool withPeers = state.range(2) != 0;
+    std::vector<double> engine, aria2c, shares, connects;
     for (auto _ : state) {
-        double e = 0, a = 0, share = 0;
+        EngineFetch e;
+        double a = 0;
         const bool engineFirst = engine.size() % 2 == 0;
-        if (engineFirst && !engineFetch(e, share, windowed))
+        if (engineFirst && !engineFetch(e, windowed, withPeers))
             state.SkipWithError("the engine's file arrived wrong");
         if (!aria2cFetch(a))
             state.SkipWithError("aria2c failed (is Debian's aria2 installed?)");
-        if (!engineFirst && !engineFetch(e, share, windowed))
+        if (!engineFirst && !engineFetch(e, windowed, withPeers))
             state.SkipWithError("the engine's file arrived wrong");
-        engine.push_back(e);
+        engine.push_back(e.seconds);
         aria2c.push_back(a);
-        shares.push_back(share);
+        shares.push_back(e.peerShare);
+        connects.push_back(e.originConnects);
     }
     rig().origin.SetRatePerConnection(0);
     state.counters["engine_MiB_per_s"] = MiBPerSecond(median(engine));
     state.counters["aria2c_MiB_per_s"] = MiBPerSecond(median(aria2c));
     state.counters["engine_x_aria2c"] = median(aria2c) / median(engine);
     state.counters["peer_share_%"] = median(shares);
+    state.counters["engine_origin_connects"] = median(connects);
 }
 BENCHMARK(BM_EngineBesideAria2c)
-    ->ArgNames({"origin_KiB_per_s_per_connection", "window"})
-    ->Args({0, 0})
-    ->Args({2048, 0})
-    ->Args({2048, 1})
+    ->ArgNames({"origin_KiB_per_s_per_connection", "window", "peers"})
+    ->Args({0, 0, 1})
+    ->Args({2048, 0, 1})
+    ->Args({2048, 1, 1})
+    ->Args({2048, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(bench::iterations(5));

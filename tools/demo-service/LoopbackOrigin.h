@@ -11,13 +11,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 // An HTTP origin on loopback port 0 for the engine tests and benchmarks: files answered with
-// ranges as the demo service answers them, with a count of what was asked.
+// ranges as the demo service answers them, with a count of what was asked and of the connections
+// it was asked on.
 class OriginServer {
 public:
     OriginServer()
@@ -27,6 +29,7 @@ public:
             std::shared_ptr<const std::string> body;
             {
                 std::lock_guard<std::mutex> hold(lock_);
+                clientPorts_.insert(req.remote_port);
                 auto it = files_.find(req.matches[1]);
                 if (it != files_.end())
                     body = it->second;
@@ -72,6 +75,13 @@ public:
     int Port() const { return port_; }
     int Requests() const { return requests_; }
     int RangedRequests() const { return rangedRequests_; }
+    // The connections requests came on, told apart by their client ports: a port that a closed
+    // connection's successor uses again counts once.
+    int Connections()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return static_cast<int>(clientPorts_.size());
+    }
     void IgnoreRanges(bool on) { ignoreRanges_ = on; }
     // Each answer is sent at this many bytes a second (0: as fast as its connection takes it),
     // as a CDN gives each connection its share.
@@ -146,6 +156,7 @@ private:
     std::mutex lock_;
     std::map<std::string, std::shared_ptr<const std::string>> files_;
     std::vector<std::string> ranges_;
+    std::set<int> clientPorts_;
     std::string garbage_; // under lock_
     std::atomic<int> requests_{0};
     std::atomic<int> rangedRequests_{0};
