@@ -1,8 +1,9 @@
-// The download engine fetching a 50 MB file from its origin and two peers on loopback, beside
-// aria2c fetching the same file from the origin alone with 4 connections, from an origin at
-// loopback speed and from one that gives each connection a CDN's rate; and the MV proxy serving a
-// video to curl (first byte and throughput), beside curl reading the origin directly, through a
-// bare relay with and without a cache file, and through nginx caching it.
+// The download engine fetching a 50 MB file from its origin and two peers on loopback (or from
+// its origin alone), beside aria2c fetching the same file from the origin alone with 4
+// connections, from an origin at loopback speed and from one that gives each connection a CDN's
+// rate; and the MV proxy serving a video to curl (first byte and throughput), beside curl reading
+// the origin directly, through a bare relay with and without a cache file, and through nginx
+// caching it.
 #include "BareRelay.h"
 #include "BenchRun.h"
 #include "CachingNginx.h"
@@ -177,8 +178,8 @@ bool fetchInWindow(mubix_p2p::CFtpManager& engine, const std::string& url, Recei
 // What one fetch by the engine took.
 struct EngineFetch {
     double seconds = 0;
-    double peerShare = 0;    // % of the file
-    int originConnects = 0;  // connections the origin was asked on (by client port)
+    double peerShare = 0;   // % of the file
+    int originConnects = 0; // connections the origin was asked on (by client port)
 };
 
 // The engine fetching the whole file from the origin and the two peers (or the origin alone: the
