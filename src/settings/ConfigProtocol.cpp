@@ -309,8 +309,8 @@ QString textIn(const std::optional<QVariantMap>& dict, const QString& key)
 // holds more, left unread.
 std::optional<QByteArray> readUpTo(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (platform::KeptFile::openRegular(path, file) != platform::KeptFile::Found::File)
         return QByteArray();
     if (file.size() > maxBytes)
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "platform/PropertyList.h"
 #include "settings/CipherKeys.h"
 #include "HangingDisk.h"
+#include "support/FedFifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/OpenWatch.h"
 #include "support/ProcessEvents.h"
@@ -301,6 +302,32 @@ TEST_F(ConfigProtocolTest, ARepairWithoutABundleCopyStillStoresTheValue)
     platform::AppBundle::setOverride(emptyBundle.path());
     ConfigProtocol::setSingerIndex(3);
     EXPECT_EQ(readFile("MubixConfigPlist.plist").value("SingerIndex"), QVariant(qint64(3)));
+}
+
+// What stands at a settings file's path in place of a file (a FIFO a writer holds open and
+// feeds) is never opened: a read of it would wait for the rest of the bytes, on the main thread
+// at the first start, for as long as the writer likes.
+TEST_F(ConfigProtocolTest, NoSettingsFileIsReadFromAFifoAtItsPath)
+{
+    QDir().mkpath(home.file("Documents"));
+    const struct {
+        const char* file;
+        std::function<void()> read;
+    } files[] = {
+        {"MubixConfigPlist.plist", [] { ConfigProtocol::LoadConfigValues(); }},
+        {"userMessageInfo.plist", [] { ConfigProtocol::LoadUserMessage(); }},
+        {"CrashMessage.plist", [] { ConfigProtocol::LoadUserCrashMessage(); }},
+        {"config.xml", [] { ConfigProtocol::readCDNConfig(1024 * 1024); }},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        ConfigProtocol::resetCache();
+        FedFifo fifo(documentsFile(f.file), "<?xml version=\"1.0\"?><plist><dict>");
+        ASSERT_TRUE(fifo.made());
+        OpenWatch watch(documentsFile(f.file));
+        EXPECT_TRUE(fifo.endsWithoutIt(f.read)) << "the read waited on the FIFO";
+        EXPECT_EQ(watch.opens(), 0) << "the FIFO was opened";
+    }
 }
 
 TEST_F(ConfigProtocolTest, UncachedFilesAreReadAfreshAndRecreatedWhenNeeded)
