@@ -9,8 +9,6 @@
 #include "settings/SettingsLog.h"
 #include "settings/SettingsWriter.h"
 
-#include <QCryptographicHash>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,14 +44,6 @@ struct FileSnapshot {
     bool pending = false;
 };
 
-// What this process last wrote to the account file: the key, a digest of its value, and which
-// write it was. Any later write of the file, here or elsewhere, makes it another.
-struct LastWrite {
-    QString key;
-    QByteArray digest;
-    quint64 write = 0;
-};
-
 struct Store {
     QMutex configLock; // the settings lock: main settings cache and "TableName.plist"
     QMutex filesLock;  // every read and write of the account, crash and error files
@@ -65,7 +55,6 @@ struct Store {
     QMutex accountLock;
     FileSnapshot account; // under accountLock
     quint64 accountWrites = 0; // under accountLock
-    LastWrite accountWrite; // under filesLock
     QMutex userIdLock;
     std::function<QString()> userIdSource;
 };
@@ -260,19 +249,6 @@ std::optional<QVariantMap> keptAccount(Store& s)
     return s.account.dict;
 }
 
-// Whether the account file holds the given write of this process as it was written (or will, once
-// it is in place), untouched since.
-bool accountHolds(Store& s, quint64 write)
-{
-    if (write == 0)
-        return false;
-    QMutexLocker lock(&s.accountLock);
-    if (s.account.write != write)
-        return false;
-    const QByteArray stamp = s.account.pending ? QByteArray() : fileStamp(documentsFile(kUserMessageFile));
-    return s.account.pending || (!stamp.isEmpty() && stamp == s.account.stamp);
-}
-
 // What was kept before goes outside the lock: a parsed queue takes a while to free.
 void keepAccount(Store& s, FileSnapshot kept)
 {
@@ -351,9 +327,9 @@ QVariantMap changedAccount(QVariantMap dict, const QString& key, const std::func
 // Read-modify-write of one key of the account file, started empty when it cannot be read: the new
 // content is kept in memory at once and served to every reader, and the settings writer makes
 // and writes the file (the remembered queue in it, megabytes for a long one) on its thread, so no
-// setting waits for the queue's size. Setters in a row cost one file with the latest content when
-// the writer has not taken the first yet. Which write it is. Caller holds filesLock.
-quint64 updateAccountLocked(Store& s, const QString& key, const std::function<QVariant(const QVariant&)>& change)
+// setting waits for the queue's size. The settings of one step (a log-in's seven) cost one file
+// with the latest content: the writer makes it a moment after the first. Caller holds filesLock.
+void updateAccountLocked(Store& s, const QString& key, const std::function<QVariant(const QVariant&)>& change)
 {
     QByteArray whole;
     const QVariantMap updated = changedAccount(accountNowLocked(s).value_or(QVariantMap()), key, change, whole);
@@ -370,7 +346,6 @@ quint64 updateAccountLocked(Store& s, const QString& key, const std::function<QV
         [updated, asRead, whole] { return whole.isNull() ? platform::PropertyList::serialize(updated, asRead.get()) : whole; },
         platform::KeptFile::Access::OwnerOnly,
         [write, asRead](bool placed) { settleAccount(write, placed, *asRead); });
-    return write;
 }
 
 std::optional<QVariantMap> readLockedTableNames() { return readLocked(store().configLock, kTableNameFile); }
@@ -403,29 +378,6 @@ bool updateFile(QMutex& fileLock, const QString& name, const std::function<void(
         return false;
     change(*dict);
     return writeDict(path, *dict);
-}
-
-// Lists are taken apart, so that a list of thousands of songs is never held twice in one piece.
-void addToDigest(QCryptographicHash& hash, const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QVariantList) {
-        const QVariantList list = value.toList();
-        hash.addData(QByteArray("list:") + QByteArray::number(list.size()));
-        for (const QVariant& item : list)
-            addToDigest(hash, item);
-        return;
-    }
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << value;
-    hash.addData(bytes);
-}
-
-QByteArray digestOf(const QVariant& value)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    addToDigest(hash, value);
-    return hash.result();
 }
 
 bool writeTableName(const QString& key, const QString& name)
@@ -550,18 +502,18 @@ void ConfigProtocol::updateUserMessage(const QString& key, const std::function<Q
 }
 
 // The remembered play queue, megabytes of text for a long one, is stored at every change of
-// the queue, at the background and at the quit: a value the file holds as this process last
-// wrote it, untouched since, is not written again.
+// the queue, at the background and at the quit: a value the file holds already is not written
+// again.
 void ConfigProtocol::writeUserMessage(const QVariant& value, const QString& key)
 {
-    const QByteArray digest = digestOf(value);
     Store& s = store();
     QMutexLocker lock(&s.filesLock);
-    const LastWrite& last = s.accountWrite;
-    if (last.key == key && last.digest == digest && accountHolds(s, last.write))
+    // What the file holds as this process read or wrote it, untouched since (or still to be put in
+    // place): a value equal to the one stored costs no write, a comparison of the values only.
+    const std::optional<QVariantMap> kept = keptAccount(s);
+    if (kept && kept->contains(key) == value.isValid() && (!value.isValid() || kept->value(key) == value))
         return;
-    const quint64 write = updateAccountLocked(s, key, [&](const QVariant&) { return value; });
-    s.accountWrite = LastWrite{key, digest, write};
+    updateAccountLocked(s, key, [&](const QVariant&) { return value; });
 }
 
 QString ConfigProtocol::shareSongTableName()

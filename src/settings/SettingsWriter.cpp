@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,6 +30,7 @@ struct Entry {
     KeptFile::Access access = KeptFile::Access::Default;
     bool sync = true;
     SettingsWriter::Done done;
+    std::chrono::steady_clock::time_point due; // not taken before, unless a flush hurries it
 };
 
 struct Staged {
@@ -47,7 +49,13 @@ struct State {
     std::thread thread;
     unsigned generation = 0;          // a thread whose generation is past ends
     bool running = false;
+    int hurried = 0;                  // flushes waiting: every entry is due
 };
+
+// Content made on the writer's thread waits this long after it was first queued: the settings
+// one step stores one after another (a log-in stores seven) are then made into one file, and the
+// making, long for a remembered queue, comes after the step's own work.
+constexpr std::chrono::milliseconds kGatherTime{800};
 
 constexpr std::chrono::seconds kBeforeHomeChangeWait{2};
 
@@ -86,6 +94,11 @@ void run(State& s, unsigned generation)
         s.changed.wait(lock, [&] { return s.generation != generation || !s.order.empty(); });
         if (s.generation != generation)
             return;
+        const auto due = s.latest.value(s.order.front()).due;
+        if (s.hurried == 0 && std::chrono::steady_clock::now() < due) {
+            s.changed.wait_until(lock, due); // or until something changes: looked at again
+            continue;
+        }
         const QString path = s.order.front();
         s.order.pop_front();
         s.syncing = Staged{path, s.latest.take(path), ++s.taken};
@@ -180,7 +193,7 @@ bool SettingsWriter::write(const QString& path, const QByteArray& content)
         return false;
     State& s = state();
     std::lock_guard lock(s.lock);
-    enqueue(s, path, Entry{file, {}, KeptFile::Access::Default, true, {}});
+    enqueue(s, path, Entry{file, {}, KeptFile::Access::Default, true, {}, {}});
     return true;
 }
 
@@ -189,7 +202,13 @@ void SettingsWriter::writeLater(const QString& path, Content content, KeptFile::
     flushBeforeTheHomeChanges();
     State& s = state();
     std::lock_guard lock(s.lock);
-    enqueue(s, path, Entry{QString(), std::move(content), access, false, std::move(done)});
+    const auto due = std::chrono::steady_clock::now() + kGatherTime;
+    auto waiting = s.latest.constFind(path);
+    // Content queued again keeps the time it was first queued by: a path stored again and again
+    // is still made at the latest then.
+    enqueue(s, path,
+            Entry{QString(), std::move(content), access, false, std::move(done),
+                  waiting != s.latest.constEnd() ? waiting->due : due});
 }
 
 bool SettingsWriter::writeIfAbsent(const QString& path, const QByteArray& content)
@@ -208,7 +227,7 @@ bool SettingsWriter::writeIfAbsent(const QString& path, const QByteArray& conten
         KeptFile::dropStaged(file);
         return true;
     }
-    enqueue(s, path, Entry{file, {}, KeptFile::Access::Default, true, {}});
+    enqueue(s, path, Entry{file, {}, KeptFile::Access::Default, true, {}, {}});
     return true;
 }
 
@@ -236,7 +255,10 @@ bool SettingsWriter::flush(std::chrono::milliseconds bound, bool stop)
 {
     State& s = state();
     std::unique_lock lock(s.lock);
+    ++s.hurried;
+    s.changed.notify_all();
     const bool synced = s.changed.wait_for(lock, bound, [&] { return s.order.empty() && !s.syncing; });
+    --s.hurried;
     if (!synced) {
         qCWarning(lcSettings) << "the disk took no settings file for" << bound.count()
                               << "ms: the rest is put in place without waiting for it";

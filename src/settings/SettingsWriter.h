@@ -29,8 +29,9 @@ public:
     using Done = std::function<void(bool placed)>;
     // Queues a file whose content is made and written on the writer thread, not synced: for a
     // file whose writing takes long for its size (megabytes of a remembered queue), which no
-    // caller waits for. Content queued again before its turn is made once, the latest. Its owner
-    // serves the content from memory until done tells it is in place: readPending() offers none.
+    // caller waits for. It is made a moment after it was first queued (flush() does not wait for
+    // that), so that content queued again meanwhile is made once, the latest. Its owner serves
+    // the content from memory until done tells it is in place: readPending() offers none.
     static void writeLater(const QString& path, Content content,
                            platform::KeptFile::Access access = platform::KeptFile::Access::Default, Done done = {});
     // Queues content for the file at path only when there is no file there and nothing is queued
