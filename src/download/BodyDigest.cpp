@@ -2,6 +2,7 @@
 
 #include "download/DownloadLog.h"
 #include "foundation/Md5Digest.h"
+#include "platform/KeptFile.h"
 
 #include <QFile>
 
@@ -14,9 +15,9 @@ bool hashHeld(const QString& path, qint64 length, Md5Digest& md5)
 {
     if (length <= 0)
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcDownload) << "partial file not read for its digest:" << path << file.errorString();
+    QFile file;
+    if (platform::KeptFile::openRegular(path, file) != platform::KeptFile::Found::File) {
+        qCWarning(lcDownload) << "partial file not read for its digest:" << path;
         return false;
     }
     while (length > 0) {

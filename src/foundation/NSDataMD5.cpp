@@ -1,5 +1,7 @@
 #include "foundation/NSDataMD5.h"
 
+#include "platform/KeptFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -12,9 +14,14 @@ QString NSDataMD5::md5(const QByteArray& data)
 
 QByteArray NSDataMD5::ofFile(const QString& path, QString* error)
 {
-    QFile file(path);
+    QFile file;
     QCryptographicHash md5(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !md5.addData(&file)) {
+    if (platform::KeptFile::openRegular(path, file) != platform::KeptFile::Found::File) {
+        if (error)
+            *error = QStringLiteral("missing or no regular file");
+        return {};
+    }
+    if (!md5.addData(&file)) {
         if (error)
             *error = file.errorString();
         return {};

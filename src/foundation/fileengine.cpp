@@ -63,16 +63,11 @@ bool writeAtomically(const QString& path, const QByteArray& data)
     return platform::KeptFile::write(path, data);
 }
 
-// The contents of a file, null when there is none; an empty file gives empty, non-null data.
+// The contents of a kept file, null when there is none, when it is no regular file or larger than
+// a settings file may be; an empty file gives empty, non-null data.
 QByteArray readFile(const QString& path)
 {
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray data = file.readAll();
-    return data.isNull() ? QByteArray("", 0) : data;
+    return path.isEmpty() ? QByteArray() : platform::KeptFile::readRegular(path, platform::PropertyList::kMaxSettingsBytes);
 }
 
 // A kept picture's bytes, only from a regular file and no more than a picture may hold: what

@@ -3,6 +3,7 @@
 #include "library/LibraryLog.h"
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppHome.h"
+#include "platform/KeptFile.h"
 #include "platform/NotificationCenter.h"
 
 #include <QFile>
@@ -135,8 +136,8 @@ void FileResource::actionShow(const QString& name)
 
 bool FileResource::sendFile(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (platform::KeptFile::openRegular(path, file) != platform::KeptFile::Found::File)
         return false;
     m_reply.status = 200;
     m_reply.body = file.readAll();

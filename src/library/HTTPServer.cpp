@@ -9,6 +9,7 @@
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
+#include "platform/KeptFile.h"
 #include "platform/LoopbackHttpServer.h"
 #include "platform/NotificationCenter.h"
 
@@ -43,8 +44,8 @@ namespace {
 // A GET or HEAD outside the upload routes: the document root's file, or not found.
 void httpResponseForURI(const QString& path, platform::HttpExchange& exchange)
 {
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (platform::KeptFile::openRegular(path, file) != platform::KeptFile::Found::File) {
         exchange.setStatus(404);
         return;
     }

@@ -4,6 +4,7 @@
 #include "foundation/StrictUtf8.h"
 #include "lyrics/LyricsLog.h"
 #include "lyrics/vlrdelegate.h"
+#include "platform/KeptFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,13 +26,9 @@ bool vlr::Translate(const QString& path)
         qCWarning(lcLyrics) << "lyric file of" << size << "bytes not read:" << path;
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcLyrics) << "cannot read lyric file" << path << file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.read(size);
-    if (bytes.isEmpty() || bytes.size() < size)
+    // Read as a kept file is (logged there when it is not): only a regular file, within the bound.
+    const QByteArray bytes = platform::KeptFile::readRegular(path, kMaxFileBytes);
+    if (bytes.isEmpty())
         return false;
     const QString text = textOfFile(bytes);
     if (text.isNull())

@@ -33,8 +33,8 @@ QString hashedIdentifier(const QByteArray& machineId)
 QString storedRandomIdentifier()
 {
     const QString path = AppHome::libraryPath() + QStringLiteral("/DeviceIdentifier");
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
+    QFile existing;
+    if (KeptFile::openRegular(path, existing) == KeptFile::Found::File) {
         const QByteArray id = existing.read(64).trimmed();
         if (!id.isEmpty())
             return hashedIdentifier(id);

@@ -165,10 +165,10 @@ bool KeptFile::writeUnsynced(const QString& path, const QByteArray& data, QStrin
 
 bool KeptFile::copy(const QString& from, const QString& to, QString* error, Access access)
 {
-    QFile source(from);
+    QFile source;
     return replaceWhole(to, replaceFor(access), error, [&](QFileDevice& file, QString* why) {
-        if (!source.open(QIODevice::ReadOnly)) {
-            *why = QStringLiteral("%1 not read: %2").arg(from, source.errorString());
+        if (openRegular(from, source) != Found::File) {
+            *why = QStringLiteral("%1 not read: it is missing or no regular file").arg(from);
             return false;
         }
         while (!source.atEnd()) {

@@ -44,8 +44,8 @@ public:
     static bool commitStaged(const QString& staged, const QString& path, bool sync);
     // Removes a staged file that a newer one replaced before it was committed.
     static void dropStaged(const QString& staged);
-    // Replaces the file at to with a copy of the file at from, read piece by piece; access as
-    // for write.
+    // Replaces the file at to with a copy of the regular file at from (openRegular()), read piece
+    // by piece; access as for write.
     static bool copy(const QString& from, const QString& to, QString* error = nullptr, Access access = Access::Default);
     // Renames a file its reader refused to "<file name>.refused-<UTC date and time>" beside it,
     // so that what was refused is kept and the fresh file written in its place does not

@@ -389,7 +389,7 @@ namespace {
 enum class Outcome { Read, Unopened, Refused };
 
 struct Limits {
-    qint64 maxBytes = -1; // no bound
+    qint64 maxBytes = PropertyList::kMaxSettingsBytes;
     bool dictRoot = false;
 };
 
@@ -409,7 +409,7 @@ bool headHasOtherRoot(QFile& file)
 // Why the opened file is refused before it is read whole; empty when it is not.
 QString refusal(QFile& file, const Limits& limits)
 {
-    if (limits.maxBytes >= 0 && file.size() > limits.maxBytes)
+    if (file.size() > limits.maxBytes)
         return QStringLiteral("%1 bytes, more than a settings file holds (%2)").arg(file.size()).arg(limits.maxBytes);
     if (limits.dictRoot && headHasOtherRoot(file))
         return kNoDictRoot;
@@ -418,12 +418,12 @@ QString refusal(QFile& file, const Limits& limits)
 
 QVariant readFile(const QString& path, QString* error, Outcome& outcome, const Limits& limits = {})
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.exists())
-            qCWarning(lcPlatform, "property list %s not read: %s", qPrintable(path), qPrintable(file.errorString()));
+    // Only a regular file is opened (KeptFile logs what else stands there): a FIFO at the path
+    // would hold the reader until a writer comes, a device would never end.
+    QFile file;
+    if (KeptFile::openRegular(path, file) != KeptFile::Found::File) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("%1: not opened as a regular file").arg(path);
         outcome = Outcome::Unopened;
         return {};
     }

@@ -22,7 +22,9 @@ public:
     // with characters the format cannot hold, a number or date the reader refuses.
     static QByteArray serialize(const QVariant& value, QVariant* asRead = nullptr);
 
-    // A missing, unreadable or corrupt file gives an invalid QVariant and a message in error.
+    // A missing, unreadable or corrupt file gives an invalid QVariant and a message in error, and
+    // so does what is no regular file (never opened: a FIFO, a device) or one larger than
+    // kMaxSettingsBytes (left unread).
     static QVariant read(const QString& path, QString* error = nullptr);
     // A settings file larger than this is refused unread. The largest real one holds the
     // remembered play queue at about 800 bytes a song, so the bound leaves room for a queue of

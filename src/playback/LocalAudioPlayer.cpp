@@ -1,6 +1,7 @@
 #include "playback/LocalAudioPlayer.h"
 
 #include "platform/AudioSink.h"
+#include "platform/KeptFile.h"
 #include "playback/PlaybackLog.h"
 
 extern "C" {
@@ -11,11 +12,15 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
+constexpr int kIoBufferBytes = 32768;
+
 // Samples at full volume pass untouched.
 void scaleToVolume(qint16* samples, qint64 count, float gain)
 {
@@ -25,11 +30,13 @@ void scaleToVolume(qint16* samples, qint64 count, float gain)
 }
 } // namespace
 
-// The demuxer, decoder and resampler of one song; the bytes of an in-memory song are read
-// through a custom I/O context.
+// The demuxer, decoder and resampler of one song. Its bytes are read through a custom I/O
+// context: from memory, or from a kept file opened as a regular file, piece by piece as the
+// demuxer asks, so that a song of any size costs only the demuxer's buffer.
 struct LocalAudioPlayer::Decoder {
     QByteArray data;
     qint64 pos = 0;
+    QFile file; // when open, the song's bytes come from it instead of data
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -49,9 +56,18 @@ struct LocalAudioPlayer::Decoder {
         }
     }
 
+    qint64 size() const { return file.isOpen() ? file.size() : data.size(); }
+
     static int readData(void* opaque, uint8_t* buf, int size)
     {
         auto* d = static_cast<Decoder*>(opaque);
+        if (d->file.isOpen()) {
+            const qint64 n = d->file.read(reinterpret_cast<char*>(buf), size);
+            if (n < 0)
+                qCWarning(lcPlayback, "song file %s not read: %s", qPrintable(d->file.fileName()),
+                          qPrintable(d->file.errorString()));
+            return n > 0 ? int(n) : n == 0 ? AVERROR_EOF : AVERROR(EIO);
+        }
         const qint64 n = qMin<qint64>(size, d->data.size() - d->pos);
         if (n <= 0)
             return AVERROR_EOF;
@@ -64,28 +80,28 @@ struct LocalAudioPlayer::Decoder {
     {
         auto* d = static_cast<Decoder*>(opaque);
         if (whence == AVSEEK_SIZE)
-            return d->data.size();
-        const qint64 base = whence == SEEK_CUR ? d->pos : whence == SEEK_END ? d->data.size() : 0;
-        if (base + offset < 0 || base + offset > d->data.size())
+            return d->size();
+        const qint64 at = d->file.isOpen() ? d->file.pos() : d->pos;
+        const qint64 base = whence == SEEK_CUR ? at : whence == SEEK_END ? d->size() : 0;
+        if (base + offset < 0 || base + offset > d->size())
             return -1;
+        if (d->file.isOpen())
+            return d->file.seek(base + offset) ? base + offset : -1;
         d->pos = base + offset;
         return d->pos;
     }
 
-    bool openData()
+    bool open()
     {
-        auto* buffer = static_cast<unsigned char*>(av_malloc(32768));
-        io = avio_alloc_context(buffer, 32768, 0, this, &readData, nullptr, &seekData);
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+        io = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, this, &readData, nullptr, &seekData) : nullptr;
+        if (!io)
+            av_free(buffer);
         format = avformat_alloc_context();
         if (!io || !format)
             return false;
         format->pb = io;
         return avformat_open_input(&format, nullptr, nullptr, nullptr) == 0 && openStream();
-    }
-
-    bool openFile(const QString& path)
-    {
-        return avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) == 0 && openStream();
     }
 
     bool openStream()
@@ -123,7 +139,9 @@ struct LocalAudioPlayer::Decoder {
 std::unique_ptr<LocalAudioPlayer> LocalAudioPlayer::fromFile(const QString& path)
 {
     auto d = std::make_unique<Decoder>();
-    if (path.isEmpty() || !d->openFile(path))
+    // Opened as every kept file is: what is no regular file (a FIFO, a device) is never opened
+    // nor read, and the name is never taken for a protocol of the demuxer's.
+    if (platform::KeptFile::openRegular(path, d->file) != platform::KeptFile::Found::File || !d->open())
         return nullptr;
     return std::unique_ptr<LocalAudioPlayer>(new LocalAudioPlayer(std::move(d)));
 }
@@ -132,7 +150,7 @@ std::unique_ptr<LocalAudioPlayer> LocalAudioPlayer::fromData(const QByteArray& d
 {
     auto d = std::make_unique<Decoder>();
     d->data = data;
-    if (data.isEmpty() || !d->openData())
+    if (data.isEmpty() || !d->open())
         return nullptr;
     return std::unique_ptr<LocalAudioPlayer>(new LocalAudioPlayer(std::move(d)));
 }

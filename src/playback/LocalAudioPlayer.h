@@ -20,7 +20,9 @@ class AudioSink;
 // player's thread when the song has played to its end (not after stop).
 class LocalAudioPlayer {
 public:
-    // nullptr when the file or bytes hold no playable audio.
+    // nullptr when the file or bytes hold no playable audio. Only a regular file is opened (what
+    // else stands at the path is refused unopened), and it is read as the song plays, never held
+    // whole.
     static std::unique_ptr<LocalAudioPlayer> fromFile(const QString& path);
     static std::unique_ptr<LocalAudioPlayer> fromData(const QByteArray& data);
     ~LocalAudioPlayer();

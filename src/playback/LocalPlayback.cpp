@@ -130,12 +130,9 @@ void LocalPlayback::playMusic(musicplayengine& engine, const SongInfoPtr& song, 
     case KindFileURL: {
         const QString url = song->songURL();
         const QString file = QUrl(url).toLocalFile();
+        // The file player reads the file as it plays: a second try from the file's bytes in
+        // memory would read the same bytes through the same reader.
         auto player = LocalAudioPlayer::fromFile(file);
-        if (!player) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadOnly))
-                player = LocalAudioPlayer::fromData(f.readAll());
-        }
         if (!player)
             return failToOpen(engine, url);
         return start(engine, std::move(player), song, file, duration, 1);
@@ -152,6 +149,9 @@ void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, d
     const QString path = localFilePath(url);
     if (path.isEmpty())
         return failToOpen(engine, url);
+    // The file player reads the file as it plays, so no song is held whole in memory and the
+    // second try from the file's bytes would read the same bytes again; a large file that does
+    // not open still gives the state of one too large for free memory when memory is short.
     auto player = LocalAudioPlayer::fromFile(path);
     if (!player) {
         const quint64 size = song->fileSize();
@@ -161,9 +161,6 @@ void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, d
                 engine.threadToPlayNext();
             return;
         }
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            player = LocalAudioPlayer::fromData(f.readAll());
     }
     if (!engine.isSongToPlay(song->fileName()))
         return;

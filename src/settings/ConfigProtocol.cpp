@@ -9,12 +9,12 @@
 #include "settings/SettingsLog.h"
 #include "settings/SettingsWriter.h"
 
-#include <QCryptographicHash>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -35,19 +35,13 @@ constexpr int kLoadedKeyCount = 6;
 
 // What the account file held when it was last read, and which file that was: its path, inode,
 // size and change times. Every write replaces the file (a new inode), so any change by this
-// process or another one shows as another stamp.
+// process or another one shows as another stamp. While a write of this process waits to be put in
+// place (pending), dict is what it writes, and the file is not looked at.
 struct FileSnapshot {
     QByteArray stamp;
     std::optional<QVariantMap> dict;
-};
-
-// What this process last wrote to the account file: the key, a digest of its value, and the
-// file's stamp right after the write. Any later write of the file, here or elsewhere, changes
-// the stamp.
-struct LastWrite {
-    QByteArray stamp;
-    QString key;
-    QByteArray digest;
+    quint64 write = 0; // the write of this process dict is (0: read from the disk)
+    bool pending = false;
 };
 
 struct Store {
@@ -60,7 +54,7 @@ struct Store {
     // The kept account file: taken alone by a read, or inside filesLock by a parse or a write.
     QMutex accountLock;
     FileSnapshot account; // under accountLock
-    LastWrite accountWrite; // under filesLock
+    quint64 accountWrites = 0; // under accountLock
     QMutex userIdLock;
     std::function<QString()> userIdSource;
 };
@@ -83,8 +77,10 @@ platform::KeptFile::Access accessOf(const QString& path)
 }
 
 // The files only this store reads and writes go through the settings writer, so no caller waits
-// for the disk: their readers ask the writer first. The account file is not synced (the remembered
-// queue, megabytes, is stored at every change of it); the others are read by path elsewhere.
+// for the disk: their readers ask the writer first. The account file goes through it too, made
+// and written on its thread and not synced (the remembered queue, megabytes, is stored at every
+// change of it): its readers are served from memory until it is in place (updateAccountLocked).
+// The others are read by path elsewhere.
 bool writtenLater(const QString& name)
 {
     return name == kConfigFile || name == kCrashFile || name == kErrorFile || name == kTableNameFile;
@@ -96,7 +92,7 @@ bool writtenLater(const QString& name)
 QString preparedPath(const QString& name)
 {
     const QString path = documentsFile(name);
-    if (QFile::exists(path) || (writtenLater(name) && SettingsWriter::isPending(path)))
+    if (QFile::exists(path) || SettingsWriter::isPending(path))
         return path;
     const QString resource = platform::AppBundle::resourcePath(name);
     if (resource.isEmpty() || !QFile::exists(resource))
@@ -237,13 +233,17 @@ QByteArray fileStamp(const QString& path)
 }
 
 // The account file as it was last read or written, while the file is still the one it was kept
-// from (its stamp); nothing otherwise. Needs no other lock: a read goes on while the remembered
-// queue, megabytes for a long one, is written on another thread, since the file is replaced only
-// when that write ends.
+// from (its stamp) or the write is still to be put in place; nothing otherwise. Needs no other
+// lock: a read goes on while the remembered queue, megabytes for a long one, is made and written
+// on the settings writer's thread.
 std::optional<QVariantMap> keptAccount(Store& s)
 {
-    const QByteArray stamp = fileStamp(documentsFile(kUserMessageFile));
+    // The file is looked at under the lock: a write put in place and settled between a look
+    // outside it and the lock would read as a change from elsewhere.
     QMutexLocker lock(&s.accountLock);
+    if (s.account.pending)
+        return s.account.dict;
+    const QByteArray stamp = fileStamp(documentsFile(kUserMessageFile));
     if (stamp.isEmpty() || stamp != s.account.stamp)
         return std::nullopt;
     return s.account.dict;
@@ -262,9 +262,11 @@ void keepAccount(Store& s, FileSnapshot kept)
 // read or written. Caller holds filesLock.
 std::optional<QVariantMap> accountNowLocked(Store& s)
 {
-    const QString path = preparedPath(kUserMessageFile);
+    // Looked at before the bundle's copy is put where no file is: a write still to be put in place
+    // is what the file will hold.
     if (std::optional<QVariantMap> kept = keptAccount(s))
         return kept;
+    const QString path = preparedPath(kUserMessageFile);
     const QByteArray stamp = fileStamp(path);
     std::optional<QVariantMap> dict = readDict(path);
     // A refused file was set aside by the read: its stamp no longer names what is there.
@@ -281,21 +283,69 @@ std::optional<QVariantMap> readAccountFile()
     return accountNowLocked(s);
 }
 
-// Read-modify-write of the account file, started empty when it cannot be read; false when nothing
-// was written. What was written is kept as the reader gives it back from the file (an int as a
-// 64-bit integer, a date in UTC), with the new file's stamp; where the writer cannot tell that
-// reading, the next access parses the file. Caller holds filesLock.
-bool updateAccountLocked(Store& s, const std::function<void(QVariantMap&)>& change)
+// The settings writer's word on a write of the account file. Once in place, what was written is
+// kept as the reader gives it back from the file (an int as a 64-bit integer, a date in UTC), with
+// the new file's stamp; where the writer cannot tell that reading, or the write failed (the old
+// file stays), the next access parses the file. A write that a newer one follows changes nothing.
+void settleAccount(quint64 write, bool placed, const QVariant& asRead)
 {
-    QVariantMap updated = accountNowLocked(s).value_or(QVariantMap());
-    change(updated);
-    const QString path = documentsFile(kUserMessageFile);
+    Store& s = store();
+    const QByteArray stamp = placed && asRead.isValid() ? fileStamp(documentsFile(kUserMessageFile)) : QByteArray();
+    if (!placed)
+        qCWarning(lcSettings) << "the account settings were not saved; the file keeps what it held";
+    FileSnapshot settled{stamp, stamp.isEmpty() ? std::nullopt : std::optional<QVariantMap>(asRead.toMap()),
+                         placed ? write : 0, false};
+    QMutexLocker lock(&s.accountLock);
+    if (s.account.pending && s.account.write == write)
+        std::swap(s.account, settled);
+}
+
+// The account file's content with the key set to what change makes of its value (an invalid value
+// removes it), as a reader of the file gets it back (an int as a 64-bit integer, a date in UTC).
+// Only the new value is written out here to tell that; where it cannot be told (a text with
+// characters the format cannot hold, a value the reader refuses), the whole content is, and read
+// back: then whole holds it.
+QVariantMap changedAccount(QVariantMap dict, const QString& key, const std::function<QVariant(const QVariant&)>& change,
+                           QByteArray& whole)
+{
+    const QVariant value = change(dict.value(key));
+    if (!value.isValid()) {
+        dict.remove(key);
+        return dict;
+    }
     QVariant asRead;
-    if (!writeDict(path, updated, &asRead))
-        return false; // the old file stays, and so does what is kept of it
-    const QByteArray stamp = asRead.isValid() ? fileStamp(path) : QByteArray();
-    keepAccount(s, {stamp, stamp.isEmpty() ? std::nullopt : std::optional<QVariantMap>(asRead.toMap())});
-    return true;
+    platform::PropertyList::serialize(value, &asRead);
+    dict.insert(key, asRead.isValid() ? asRead : value);
+    if (asRead.isValid())
+        return dict;
+    whole = platform::PropertyList::serialize(dict);
+    // A file that does not read back (a number or date the reader refuses) answers as an
+    // unreadable one does: empty.
+    return platform::PropertyList::parse(whole).toMap();
+}
+
+// Read-modify-write of one key of the account file, started empty when it cannot be read: the new
+// content is kept in memory at once and served to every reader, and the settings writer makes
+// and writes the file (the remembered queue in it, megabytes for a long one) on its thread, so no
+// setting waits for the queue's size. The settings of one step (a log-in's seven) cost one file
+// with the latest content: the writer makes it a moment after the first. Caller holds filesLock.
+void updateAccountLocked(Store& s, const QString& key, const std::function<QVariant(const QVariant&)>& change)
+{
+    QByteArray whole;
+    const QVariantMap updated = changedAccount(accountNowLocked(s).value_or(QVariantMap()), key, change, whole);
+    quint64 write = 0;
+    {
+        QMutexLocker lock(&s.accountLock);
+        write = ++s.accountWrites;
+    }
+    keepAccount(s, {QByteArray(), updated, write, true});
+    QDir().mkpath(platform::AppHome::documentsPath());
+    auto asRead = std::make_shared<QVariant>(whole.isNull() ? QVariant() : QVariant(updated));
+    SettingsWriter::writeLater(
+        documentsFile(kUserMessageFile),
+        [updated, asRead, whole] { return whole.isNull() ? platform::PropertyList::serialize(updated, asRead.get()) : whole; },
+        platform::KeptFile::Access::OwnerOnly,
+        [write, asRead](bool placed) { settleAccount(write, placed, *asRead); });
 }
 
 std::optional<QVariantMap> readLockedTableNames() { return readLocked(store().configLock, kTableNameFile); }
@@ -309,8 +359,8 @@ QString textIn(const std::optional<QVariantMap>& dict, const QString& key)
 // holds more, left unread.
 std::optional<QByteArray> readUpTo(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (platform::KeptFile::openRegular(path, file) != platform::KeptFile::Found::File)
         return QByteArray();
     if (file.size() > maxBytes)
         return std::nullopt;
@@ -328,29 +378,6 @@ bool updateFile(QMutex& fileLock, const QString& name, const std::function<void(
         return false;
     change(*dict);
     return writeDict(path, *dict);
-}
-
-// Lists are taken apart, so that a list of thousands of songs is never held twice in one piece.
-void addToDigest(QCryptographicHash& hash, const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QVariantList) {
-        const QVariantList list = value.toList();
-        hash.addData(QByteArray("list:") + QByteArray::number(list.size()));
-        for (const QVariant& item : list)
-            addToDigest(hash, item);
-        return;
-    }
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << value;
-    hash.addData(bytes);
-}
-
-QByteArray digestOf(const QVariant& value)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    addToDigest(hash, value);
-    return hash.result();
 }
 
 bool writeTableName(const QString& key, const QString& name)
@@ -471,23 +498,22 @@ void ConfigProtocol::updateUserMessage(const QString& key, const std::function<Q
 {
     Store& s = store();
     QMutexLocker lock(&s.filesLock);
-    updateAccountLocked(s, [&](QVariantMap& dict) { setOrRemove(dict, key, change(dict.value(key))); });
+    updateAccountLocked(s, key, change);
 }
 
 // The remembered play queue, megabytes of text for a long one, is stored at every change of
-// the queue, at the background and at the quit: a value the file holds as this process last
-// wrote it, untouched since, is not written again.
+// the queue, at the background and at the quit: a value the file holds already is not written
+// again.
 void ConfigProtocol::writeUserMessage(const QVariant& value, const QString& key)
 {
-    const QByteArray digest = digestOf(value);
     Store& s = store();
     QMutexLocker lock(&s.filesLock);
-    const LastWrite& last = s.accountWrite;
-    if (last.key == key && last.digest == digest && !last.stamp.isEmpty()
-        && last.stamp == fileStamp(preparedPath(kUserMessageFile)))
+    // What the file holds as this process read or wrote it, untouched since (or still to be put in
+    // place): a value equal to the one stored costs no write, a comparison of the values only.
+    const std::optional<QVariantMap> kept = keptAccount(s);
+    if (kept && kept->contains(key) == value.isValid() && (!value.isValid() || kept->value(key) == value))
         return;
-    const bool written = updateAccountLocked(s, [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
-    s.accountWrite = written ? LastWrite{fileStamp(documentsFile(kUserMessageFile)), key, digest} : LastWrite{};
+    updateAccountLocked(s, key, [&](const QVariant&) { return value; });
 }
 
 QString ConfigProtocol::shareSongTableName()

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,21 +22,40 @@ using platform::KeptFile;
 
 namespace {
 
+// What waits to be put in place at a path: a file written whole beside it, or the content's
+// maker, which the thread calls to write that file.
+struct Entry {
+    QString file;
+    SettingsWriter::Content content;
+    KeptFile::Access access = KeptFile::Access::Default;
+    bool sync = true;
+    SettingsWriter::Done done;
+    std::chrono::steady_clock::time_point due; // not taken before, unless a flush hurries it
+};
+
 struct Staged {
     QString path;
-    QString file; // the content, written whole beside path
+    Entry entry;
+    quint64 id = 0;
 };
 
 struct State {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<QString> order;        // paths waiting, each once, in the order first queued
-    QHash<QString, QString> latest;   // path -> its latest staged file, while waiting
-    std::optional<Staged> syncing;    // taken by the thread, waiting for the disk
+    QHash<QString, Entry> latest;     // path -> its latest content, while waiting
+    std::optional<Staged> syncing;    // taken by the thread: being written or waiting for the disk
+    quint64 taken = 0;                // entries the thread has taken
     std::thread thread;
     unsigned generation = 0;          // a thread whose generation is past ends
     bool running = false;
+    int hurried = 0;                  // flushes waiting: every entry is due
 };
+
+// Content made on the writer's thread waits this long after it was first queued: the settings
+// one step stores one after another (a log-in stores seven) are then made into one file, and the
+// making, long for a remembered queue, comes after the step's own work.
+constexpr std::chrono::milliseconds kGatherTime{800};
 
 constexpr std::chrono::seconds kBeforeHomeChangeWait{2};
 
@@ -50,12 +70,21 @@ State& state()
     return *s;
 }
 
-// Under the lock. The staged file's content is what the disk takes; a failed rename keeps the
-// old file (logged by KeptFile).
-void putInPlace(const Staged& staged)
+// The file of an entry whose content is made here: written whole beside path; null (logged by
+// KeptFile) when it could not be.
+QString stageMade(const QString& path, const Entry& entry)
 {
-    KeptFile::commitStaged(staged.file, staged.path, false);
+    return KeptFile::stage(path, entry.content(), nullptr, entry.access);
+}
+
+// Under the lock. The staged file's content is what the disk takes; a failed write or rename
+// keeps the old file (logged by KeptFile). The entry's owner hears whether it is in place.
+void putInPlace(const QString& path, const Entry& entry)
+{
+    const bool placed = !entry.file.isNull() && KeptFile::commitStaged(entry.file, path, false);
     --g_queued;
+    if (entry.done)
+        entry.done(placed);
 }
 
 void run(State& s, unsigned generation)
@@ -65,19 +94,28 @@ void run(State& s, unsigned generation)
         s.changed.wait(lock, [&] { return s.generation != generation || !s.order.empty(); });
         if (s.generation != generation)
             return;
+        const auto due = s.latest.value(s.order.front()).due;
+        if (s.hurried == 0 && std::chrono::steady_clock::now() < due) {
+            s.changed.wait_until(lock, due); // or until something changes: looked at again
+            continue;
+        }
         const QString path = s.order.front();
         s.order.pop_front();
-        s.syncing = Staged{path, s.latest.take(path)};
-        const Staged taken = *s.syncing;
+        s.syncing = Staged{path, s.latest.take(path), ++s.taken};
+        Staged taken = *s.syncing;
         lock.unlock();
-        const bool synced = platform::DiskSync::file(taken.file);
+        if (taken.entry.content)
+            taken.entry.file = stageMade(path, taken.entry);
+        const bool synced = taken.entry.file.isNull() || !taken.entry.sync || platform::DiskSync::file(taken.entry.file);
         lock.lock();
         // A quit that could wait no longer has put it in place already.
-        if (s.syncing && s.syncing->file == taken.file) {
+        if (s.syncing && s.syncing->id == taken.id) {
             if (!synced)
                 qCWarning(lcSettings) << taken.path << "may not have reached the disk; put in place all the same";
-            putInPlace(taken);
+            putInPlace(taken.path, taken.entry);
             s.syncing.reset();
+        } else if (!taken.entry.file.isNull()) {
+            KeptFile::dropStaged(taken.entry.file); // made while the quit went on without it
         }
         s.changed.notify_all();
     }
@@ -109,25 +147,38 @@ bool pendingFor(const State& s, const QString& path)
     return s.latest.contains(path) || (s.syncing && s.syncing->path == path);
 }
 
-// Under the lock: a path not queued yet joins the order with its staged file.
-void enqueue(State& s, const QString& path, const QString& file)
+// Under the lock: the entry takes the place of what waits for path, or joins the order.
+void enqueue(State& s, const QString& path, Entry entry)
 {
-    s.latest.insert(path, file);
+    auto it = s.latest.find(path);
+    if (it != s.latest.end()) {
+        // Not taken yet: the newer content replaces it in its place of the order.
+        if (!it->file.isNull())
+            KeptFile::dropStaged(it->file);
+        *it = std::move(entry);
+        return;
+    }
+    s.latest.insert(path, std::move(entry));
     s.order.push_back(path);
     ++g_queued;
     startIfIdle(s);
     s.changed.notify_all();
 }
 
-// Under the lock: everything queued goes in place now, in order, without waiting for the disk.
+// Under the lock: everything queued goes in place now, in order, without waiting for the disk;
+// content still to be made is made here. One the thread is making is left to it.
 void putAllInPlace(State& s)
 {
-    if (s.syncing) {
-        putInPlace(*s.syncing);
+    if (s.syncing && !s.syncing->entry.content) {
+        putInPlace(s.syncing->path, s.syncing->entry);
         s.syncing.reset();
     }
-    for (const QString& path : s.order)
-        putInPlace({path, s.latest.take(path)});
+    for (const QString& path : s.order) {
+        Entry entry = s.latest.take(path);
+        if (entry.content)
+            entry.file = stageMade(path, entry);
+        putInPlace(path, entry);
+    }
     s.order.clear();
 }
 
@@ -142,15 +193,22 @@ bool SettingsWriter::write(const QString& path, const QByteArray& content)
         return false;
     State& s = state();
     std::lock_guard lock(s.lock);
-    auto it = s.latest.find(path);
-    if (it != s.latest.end()) {
-        // Not taken yet: the newer content replaces it in its place of the order.
-        KeptFile::dropStaged(*it);
-        *it = file;
-        return true;
-    }
-    enqueue(s, path, file);
+    enqueue(s, path, Entry{file, {}, KeptFile::Access::Default, true, {}, {}});
     return true;
+}
+
+void SettingsWriter::writeLater(const QString& path, Content content, KeptFile::Access access, Done done)
+{
+    flushBeforeTheHomeChanges();
+    State& s = state();
+    std::lock_guard lock(s.lock);
+    const auto due = std::chrono::steady_clock::now() + kGatherTime;
+    auto waiting = s.latest.constFind(path);
+    // Content queued again keeps the time it was first queued by: a path stored again and again
+    // is still made at the latest then.
+    enqueue(s, path,
+            Entry{QString(), std::move(content), access, false, std::move(done),
+                  waiting != s.latest.constEnd() ? waiting->due : due});
 }
 
 bool SettingsWriter::writeIfAbsent(const QString& path, const QByteArray& content)
@@ -169,7 +227,7 @@ bool SettingsWriter::writeIfAbsent(const QString& path, const QByteArray& conten
         KeptFile::dropStaged(file);
         return true;
     }
-    enqueue(s, path, file);
+    enqueue(s, path, Entry{file, {}, KeptFile::Access::Default, true, {}, {}});
     return true;
 }
 
@@ -177,9 +235,9 @@ bool SettingsWriter::readPending(const QString& path, const std::function<void(c
 {
     State& s = state();
     std::lock_guard lock(s.lock);
-    QString file = s.latest.value(path);
+    QString file = s.latest.value(path).file;
     if (file.isNull() && s.syncing && s.syncing->path == path)
-        file = s.syncing->file;
+        file = s.syncing->entry.file;
     if (file.isNull())
         return false;
     read(file);
@@ -197,7 +255,10 @@ bool SettingsWriter::flush(std::chrono::milliseconds bound, bool stop)
 {
     State& s = state();
     std::unique_lock lock(s.lock);
+    ++s.hurried;
+    s.changed.notify_all();
     const bool synced = s.changed.wait_for(lock, bound, [&] { return s.order.empty() && !s.syncing; });
+    --s.hurried;
     if (!synced) {
         qCWarning(lcSettings) << "the disk took no settings file for" << bound.count()
                               << "ms: the rest is put in place without waiting for it";

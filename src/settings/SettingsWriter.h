@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeptFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,6 +22,18 @@ public:
     // Queues content for the file at path; false (logged) when it could not be written beside
     // the file, which then stays as it was.
     static bool write(const QString& path, const QByteArray& content);
+    // The content's maker, called on the writer thread, and the owner's word whether the content
+    // is in place (false: it could not be written or renamed, and the old file stays), called
+    // under the writer's lock: it may take no lock that is held while calling the writer.
+    using Content = std::function<QByteArray()>;
+    using Done = std::function<void(bool placed)>;
+    // Queues a file whose content is made and written on the writer thread, not synced: for a
+    // file whose writing takes long for its size (megabytes of a remembered queue), which no
+    // caller waits for. It is made a moment after it was first queued (flush() does not wait for
+    // that), so that content queued again meanwhile is made once, the latest. Its owner serves
+    // the content from memory until done tells it is in place: readPending() offers none.
+    static void writeLater(const QString& path, Content content,
+                           platform::KeptFile::Access access = platform::KeptFile::Access::Default, Done done = {});
     // Queues content for the file at path only when there is no file there and nothing is queued
     // for it: a first copy of a default, which must never replace what was written meanwhile. The
     // look and the queueing happen together with the writer's putting files in place. True when a

@@ -4,6 +4,7 @@
 
 #include "foundation/fileengine.h"
 #include "platform/MainThread.h"
+#include "platform/KeptFile.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/OperationQueue.h"
@@ -16,6 +17,10 @@
 namespace {
 
 const QString kMessage = QStringLiteral("get_singerName");
+
+// The saved list holds a name a line: a bound far past any catalogue's singers, so that what
+// stands at its path is never read without end.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 // One entry per line, lower-case name to name.
 QMap<QString, QString> namesFromLines(const QList<QByteArray>& lines)
@@ -97,10 +102,10 @@ void SingerNameMgr::setSingerNames()
 
 void SingerNameMgr::setNamesDictFromConfPath()
 {
-    QFile file(ConfigProtocol::GetSingerNameConfigPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = platform::KeptFile::readRegular(ConfigProtocol::GetSingerNameConfigPath(), kMaxFileBytes);
+    if (bytes.isNull())
         return;
-    const QMap<QString, QString> names = namesFromLines(file.readAll().split('\n'));
+    const QMap<QString, QString> names = namesFromLines(bytes.split('\n'));
     std::lock_guard lock(m_singersLock);
     m_singerNameDict = names;
 }

@@ -3,7 +3,11 @@
 #include "platform/AudioSink.h"
 #include "platform/CaptureAudioSink.h"
 #include "playback/LocalAudioPlayer.h"
+#include "support/FedFifo.h"
+#include "support/OpenWatch.h"
 #include "support/ProcessEvents.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -178,3 +182,35 @@ INSTANTIATE_TEST_SUITE_P(VariableBitRate, LocalPlaysToTheEnd,
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// A song file is opened only as a regular file: a FIFO at its path that a writer feeds without
+// end, or a link to a device, is refused unread at once, where the demuxer's own open and read
+// waited on the FIFO. (A link to /dev/zero was read without end: not tried here, where a read that
+// never ends would hold the test.) A name that reads as a protocol of the demuxer's is still a
+// file's name.
+TEST(LocalAudioPlayerTest, OnlyARegularSongFileIsOpened)
+{
+    QTemporaryDir dir;
+    const QString fifoPath = dir.filePath("fed.mp3");
+    FedFifo fifo(fifoPath, ToneFiles::mp3(1).left(4096));
+    ASSERT_TRUE(fifo.made());
+    const QString device = dir.filePath("null.mp3");
+    ASSERT_TRUE(QFile::link("/dev/null", device));
+    const QString named = dir.filePath("concat:tone.mp3");
+    ASSERT_TRUE(QFile::copy(ToneFiles::path("tone_1s.mp3"), named));
+    const struct {
+        const char* what;
+        QString path;
+        bool plays;
+    } cases[] = {{"fed FIFO", fifoPath, false}, {"link to /dev/null", device, false}, {"name with a colon", named, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenWatch watch(c.path);
+        bool opened = false;
+        EXPECT_TRUE(fifo.endsWithoutIt([&] { opened = LocalAudioPlayer::fromFile(c.path) != nullptr; }));
+        EXPECT_EQ(opened, c.plays);
+        if (c.path == fifoPath) { // a watch of the link would count every open of the device
+            EXPECT_EQ(watch.opens(), 0);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "platform/PropertyList.h"
 #include "settings/CipherKeys.h"
 #include "HangingDisk.h"
+#include "support/FedFifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/OpenWatch.h"
 #include "support/ProcessEvents.h"
@@ -303,6 +304,32 @@ TEST_F(ConfigProtocolTest, ARepairWithoutABundleCopyStillStoresTheValue)
     EXPECT_EQ(readFile("MubixConfigPlist.plist").value("SingerIndex"), QVariant(qint64(3)));
 }
 
+// What stands at a settings file's path in place of a file (a FIFO a writer holds open and
+// feeds) is never opened: a read of it would wait for the rest of the bytes, on the main thread
+// at the first start, for as long as the writer likes.
+TEST_F(ConfigProtocolTest, NoSettingsFileIsReadFromAFifoAtItsPath)
+{
+    QDir().mkpath(home.file("Documents"));
+    const struct {
+        const char* file;
+        std::function<void()> read;
+    } files[] = {
+        {"MubixConfigPlist.plist", [] { ConfigProtocol::LoadConfigValues(); }},
+        {"userMessageInfo.plist", [] { ConfigProtocol::LoadUserMessage(); }},
+        {"CrashMessage.plist", [] { ConfigProtocol::LoadUserCrashMessage(); }},
+        {"config.xml", [] { ConfigProtocol::readCDNConfig(1024 * 1024); }},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        ConfigProtocol::resetCache();
+        FedFifo fifo(documentsFile(f.file), "<?xml version=\"1.0\"?><plist><dict>");
+        ASSERT_TRUE(fifo.made());
+        OpenWatch watch(documentsFile(f.file));
+        EXPECT_TRUE(fifo.endsWithoutIt(f.read)) << "the read waited on the FIFO";
+        EXPECT_EQ(watch.opens(), 0) << "the FIFO was opened";
+    }
+}
+
 TEST_F(ConfigProtocolTest, UncachedFilesAreReadAfreshAndRecreatedWhenNeeded)
 {
     ConfigProtocol::setErroName("crash");
@@ -564,6 +591,7 @@ TEST_F(ConfigProtocolTest, AFullDiskLeavesEverySettingsFileWholeAndParsing)
     ConfigProtocol::setUserEmail("before@full.disk");
     ConfigProtocol::setErroName("before");
     ConfigProtocol::setUsingSucess(true);
+    ASSERT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
     const QFileInfo queueFile(documentsFile("userMessageInfo.plist"));
     ASSERT_GT(queueFile.size(), 8192);
     const QVariant queue = ConfigProtocol::getUserPlayListAndSong();
@@ -575,6 +603,8 @@ TEST_F(ConfigProtocolTest, AFullDiskLeavesEverySettingsFileWholeAndParsing)
         ConfigProtocol::setUsingSucess(false);
         for (int i = 0; i < 300; ++i)
             ConfigProtocol::writeConfig(QString(40, QLatin1Char('v')), QStringLiteral("filler%1").arg(i));
+        // The account file is written on the writer's thread: while the disk is still full.
+        ConfigProtocol::flushWrites(kFlushWait);
     }
     ConfigProtocol::resetCache();
     expectEverySettingsFileParses(home.file("Documents"));
@@ -638,6 +668,7 @@ TEST_F(ConfigProtocolTest, AQueueTheFileHoldsAlreadyIsNotWrittenAgain)
 {
     const QString path = documentsFile("userMessageInfo.plist");
     const auto inode = [&] {
+        EXPECT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
     };
@@ -650,12 +681,13 @@ TEST_F(ConfigProtocolTest, AQueueTheFileHoldsAlreadyIsNotWrittenAgain)
     const std::vector<Case> cases = {
         {"the same queue", [] {}, 30, false},
         {"a longer queue", [] {}, 31, true},
-        {"the file removed", [&] { QFile::remove(path); }, 30, true},
+        {"the file removed", [&] { removeFile("userMessageInfo.plist"); }, 30, true},
         {"the file replaced without the queue", [&] { writeFile("userMessageInfo.plist", {{"userName", "bob"}}); }, 30, true},
         {"another key stored", [] { ConfigProtocol::setUserEmail("a@b.c"); }, 30, std::nullopt},
         {"the last save failed", [] {
              FileSizeLimit fullDisk(8192);
              ConfigProtocol::setUserPlayListAndSong(rememberedQueue(40));
+             ConfigProtocol::flushWrites(kFlushWait);
          }, 40, true},
     };
     for (const Case& c : cases) {
@@ -664,7 +696,7 @@ TEST_F(ConfigProtocolTest, AQueueTheFileHoldsAlreadyIsNotWrittenAgain)
         c.between();
         const qulonglong before = inode();
         ConfigProtocol::setUserPlayListAndSong(rememberedQueue(c.songsStoredNext));
-        EXPECT_EQ(PropertyList::read(path).toMap().value("userPlayList"), rememberedQueue(c.songsStoredNext));
+        EXPECT_EQ(readFile("userMessageInfo.plist").value("userPlayList"), rememberedQueue(c.songsStoredNext));
         // Every write replaces the file, so a file not written keeps its inode.
         if (c.writtenAgain) {
             EXPECT_EQ(inode() != before, *c.writtenAgain);
@@ -732,6 +764,7 @@ TEST_F(ConfigProtocolTest, ASaveRacingARefusalIsNeverSetAsideWithTheRefusedFile)
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         {
+            ASSERT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(refused);
@@ -869,6 +902,7 @@ TEST_F(ConfigProtocolTest, AReadAfterAWriteGivesWhatTheFileGives)
         if (c.kept) {
             EXPECT_EQ(reads.opens(), 0);
         }
+        ASSERT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
         const QVariant onDisk = PropertyList::read(documentsFile("userMessageInfo.plist"));
         QString where = "the account file";
         EXPECT_TRUE(sameDownToTheTypes(held, onDisk.isValid() ? onDisk : QVariant(QVariantMap()), where))
@@ -899,7 +933,7 @@ TEST_F(ConfigProtocolTest, ATextWithCharactersXmlCannotHoldLeavesTheAccountFileR
         ConfigProtocol::setUserEmail("kept@before.write");
         ConfigProtocol::setUserLoginType(c.text);
         ConfigProtocol::setUserId("42");
-        const QVariantMap onDisk = PropertyList::read(documentsFile("userMessageInfo.plist")).toMap();
+        const QVariantMap onDisk = readFile("userMessageInfo.plist");
         EXPECT_EQ(onDisk.value("userEmail").toString(), "kept@before.write");
         EXPECT_EQ(ConfigProtocol::getUserEmail(), "kept@before.write");
         EXPECT_EQ(ConfigProtocol::getUserId(), "42");
@@ -932,7 +966,7 @@ TEST_F(ConfigProtocolTest, TheAccountFileIsParsedOnlyWhenChangedElsewhere)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.apply();
-        const QVariantMap onDisk = PropertyList::read(path).toMap();
+        const QVariantMap onDisk = readFile("userMessageInfo.plist");
         reads.opens(); // the test's own read
         for (int i = 0; i < 10; ++i) {
             EXPECT_EQ(ConfigProtocol::LoadUserMessage(), onDisk);
@@ -940,6 +974,39 @@ TEST_F(ConfigProtocolTest, TheAccountFileIsParsedOnlyWhenChangedElsewhere)
         }
         EXPECT_EQ(reads.opens(), step.parses);
     }
+}
+
+// The account file also holds the remembered queue, megabytes for a long one: the settings a
+// log-in stores one after another read back at once and reach the file together, in one write,
+// and none of them waits for the file to be made. Held here behind a sync of the main settings.
+TEST_F(ConfigProtocolTest, TheSettingsOfALogInReachTheAccountFileInOneWrite)
+{
+    ConfigProtocol::setUserPlayListAndSong(rememberedQueue(2000));
+    ASSERT_TRUE(ConfigProtocol::flushWrites(kFlushWait));
+    OpenWatch renames(home.file("Documents"), IN_MOVED_TO, "userMessageInfo.plist");
+    ASSERT_TRUE(renames.watching());
+    {
+        HangingDisk disk;
+        ConfigProtocol::setStackIndex(7); // the writer waits for the disk with the main settings
+        ConfigProtocol::setUserNameMessage("demo");
+        ConfigProtocol::setIsSavePassWord(true);
+        ConfigProtocol::setIsAutoLogin(true);
+        ConfigProtocol::setUserId("42");
+        ConfigProtocol::setUserEmail("demo@mail");
+        ConfigProtocol::setUserGrade(3);
+        ConfigProtocol::setUserSignValue(QString());
+        EXPECT_EQ(renames.opens(), 0) << "a setting waited for the account file to be written";
+        EXPECT_EQ(ConfigProtocol::getUserId(), "42");
+        EXPECT_TRUE(ConfigProtocol::getIsAutoLogin());
+        EXPECT_EQ(disk.syncsOfTheMakingThread(), 0);
+    }
+    const QVariantMap onDisk = readFile("userMessageInfo.plist");
+    EXPECT_EQ(renames.opens(), 1);
+    EXPECT_EQ(onDisk.value("userName"), "demo");
+    EXPECT_EQ(onDisk.value("userEmail"), "demo@mail");
+    EXPECT_EQ(onDisk.value("userGrade").toInt(), 3);
+    EXPECT_EQ(onDisk.value("userIsAutoLogin"), true);
+    EXPECT_EQ(onDisk.value("userPlayList"), rememberedQueue(2000));
 }
 
 // On a disk that stops answering, the thread that stores a setting (the window's) never waits for

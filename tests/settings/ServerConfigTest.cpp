@@ -9,6 +9,7 @@
 #include "support/OffMain.h"
 #include "support/EmptyBundle.h"
 
+#include "HeldRead.h"
 #include "ProbeConfig.h"
 
 #include <QDeadlineTimer>
@@ -122,57 +123,6 @@ TEST(ServerConfigParser, TextInManyPiecesIsGatheredWhole)
     EXPECT_EQ(parsed->allUrlDict().value("commented").var, QString(20000, QLatin1Char('x')));
     EXPECT_EQ(parsed->allUrlDict().value("songurl").var, QStringLiteral("u"));
 }
-
-// A document handed over through a named pipe in place of its file, so that its reader stands in
-// the read until the test writes it. Gone with the object; a reader still waiting then reads an
-// empty file.
-class PipedDocument {
-public:
-    explicit PipedDocument(const QString& path)
-        : m_path(QFile::encodeName(path))
-    {
-        QFile::remove(path);
-        m_made = mkfifo(m_path.constData(), 0600) == 0;
-    }
-    ~PipedDocument()
-    {
-        if (m_writer < 0)
-            waitForReader(0);
-        if (m_writer >= 0)
-            close(m_writer);
-        if (m_made)
-            unlink(m_path.constData());
-    }
-    PipedDocument(const PipedDocument&) = delete;
-    PipedDocument& operator=(const PipedDocument&) = delete;
-
-    bool made() const { return m_made; }
-    // Whether a reader has opened the pipe (it then waits in its read), within the bound.
-    bool waitForReader(int timeoutMs = kPatientWaitMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        // The writing end opens without blocking only once the reading end is open.
-        while ((m_writer = open(m_path.constData(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO
-               && !deadline.hasExpired())
-            usleep(1000);
-        return m_writer >= 0;
-    }
-    // Hands the reader the whole document and its end.
-    bool write(const QByteArray& document)
-    {
-        const bool whole =
-            m_writer >= 0 && ::write(m_writer, document.constData(), size_t(document.size())) == document.size();
-        if (m_writer >= 0)
-            close(m_writer);
-        m_writer = -1;
-        return whole;
-    }
-
-private:
-    QByteArray m_path;
-    bool m_made = false;
-    int m_writer = -1;
-};
 
 class ServerConfig : public ServiceTest {
 protected:
@@ -349,16 +299,21 @@ TEST_F(ServerConfig, TheCachedDocumentIsParsedOnceForEveryThreadThatAsks)
     service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
     std::future<QString> reader, asker;
     {
-        PipedDocument piped(cachePath()); // goes before the futures wait, so no reader is left waiting
-        ASSERT_TRUE(piped.made());
+        cache(document(12, "<songurl>cached</songurl>"));
+        HeldRead held(cachePath()); // goes before the futures wait, so no reader is left waiting
         const auto lookUp = [this] { return config()->getValueForKey("songurl", "default"); };
         reader = std::async(std::launch::async, lookUp);
-        ASSERT_TRUE(piped.waitForReader());
+        ASSERT_TRUE(held.waitForReader(kPatientWaitMs));
+        // Another document takes the file's place: the reader reads the one it opened, and an
+        // asker that read for itself would read the new one.
+        const QString other = cachePath() + ".other";
+        ASSERT_TRUE(ServiceRoutes::writeFile(other, document(12, "<songurl>other</songurl>")));
+        ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(cachePath()).constData()), 0);
         asker = std::async(std::launch::async, lookUp);
-        // The asker waits for the reader, so it cannot be done before the document is written. One
-        // that did not wait would be done within moments, with the default; given them, it shows.
+        // The asker waits for the reader, so it cannot be done before the read goes on. One that
+        // did not wait would be done within moments, with the other document; given them, it shows.
         asker.wait_for(std::chrono::milliseconds(200));
-        ASSERT_TRUE(piped.write(document(12, "<songurl>cached</songurl>")));
+        held.release();
     }
     EXPECT_EQ(reader.get().toStdString(), "cached");
     EXPECT_EQ(asker.get().toStdString(), "cached") << "the asker did not wait for the read under way";

@@ -1,6 +1,7 @@
 #include "screens/shell/CrashHandler.h"
 
 #include "platform/AppHome.h"
+#include "platform/KeptFile.h"
 #include "screens/shell/ShellLog.h"
 #include "settings/ConfigProtocol.h"
 
@@ -25,6 +26,9 @@ std::terminate_handler g_previousTerminate = nullptr;
 // How long a crash waits for the settings writer to put the files still queued in place: the
 // values were stored in memory and answered as saved.
 constexpr int kSettingsWaitMs = 2000;
+
+// The report is a few lines (the signal and a stack): a file larger than this is none of ours.
+constexpr qint64 kMaxReportBytes = 1024 * 1024;
 
 void writeText(int fd, const char* text) { [[maybe_unused]] ssize_t n = ::write(fd, text, std::strlen(text)); }
 
@@ -119,11 +123,10 @@ void CrashHandler::install()
 
 bool CrashHandler::collectLastCrash()
 {
-    QFile file(reportPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray report = platform::KeptFile::readRegular(reportPath(), kMaxReportBytes);
+    if (report.isNull())
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    file.close();
+    const QList<QByteArray> lines = report.split('\n');
     QFile::remove(reportPath());
     if (lines.size() < 2 || lines.first().isEmpty())
         return false;
