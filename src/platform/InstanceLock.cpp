@@ -5,11 +5,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -40,10 +43,33 @@ bool leftByAnEndedProcess(QLockFile& file)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// Whether the folder is one of this user's own: not a link, and owned by the user. A lock in one
+// that another user made in a shared folder such as /tmp could be held or removed by that user.
+bool isOwnFolder(const QString& folder)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::getuid();
+}
+
+// The lock folder, made private to the user when it is not there yet.
+bool makeOwnFolder(const QString& folder)
+{
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+        qCWarning(lcPlatform, "InstanceLock: the lock folder %s cannot be made (errno %d)", qPrintable(folder), errno);
+        return false;
+    }
+    if (isOwnFolder(folder))
+        return true;
+    qCWarning(lcPlatform, "InstanceLock: the lock folder %s is not a folder of this user's", qPrintable(folder));
+    return false;
+}
+
 } // namespace
 
-InstanceLock::InstanceLock(const QString& home)
+InstanceLock::InstanceLock(const QString& home, const QString& lockFolder)
     : m_home(home.isEmpty() ? AppHome::path() : home)
+    , m_lockFolder(lockFolder.isEmpty() ? InstanceLock::lockFolder() : lockFolder)
 {
 }
 
@@ -57,11 +83,17 @@ void InstanceLock::release()
 
 QString InstanceLock::lockFile() const { return m_file && m_file->isLocked() ? m_file->fileName() : QString(); }
 
-QString InstanceLock::runtimeLockPath(const QString& home)
+QString InstanceLock::lockFolder()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+    const QString uid = QString::number(::getuid());
+    const QString runtime = QStringLiteral("/run/user/") + uid;
+    if (isOwnFolder(runtime))
+        return runtime;
+    return QStringLiteral("/tmp/mubixHD-") + uid;
+}
+
+QString InstanceLock::runtimeLockPath(const QString& home, const QString& folder)
+{
     const QByteArray name = QDir::cleanPath(QFileInfo(home).absoluteFilePath()).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16);
     return folder + QStringLiteral("/mubixHD-") + QString::fromLatin1(hash) + QStringLiteral(".lock");
@@ -92,8 +124,8 @@ InstanceLock::Outcome InstanceLock::lockAt(const QString& path)
 
 bool InstanceLock::heldInRuntimeFolder()
 {
-    const QString path = runtimeLockPath(m_home);
-    if (!QFileInfo::exists(path))
+    const QString path = runtimeLockPath(m_home, m_lockFolder);
+    if (!isOwnFolder(m_lockFolder) || !QFileInfo::exists(path))
         return false;
     QLockFile other(path);
     other.setStaleLockTime(0);
@@ -128,7 +160,7 @@ bool InstanceLock::tryLock()
     } else {
         qCWarning(lcPlatform, "InstanceLock: the home folder %s cannot be made", qPrintable(m_home));
     }
-    switch (lockAt(runtimeLockPath(m_home))) {
+    switch (makeOwnFolder(m_lockFolder) ? lockAt(runtimeLockPath(m_home, m_lockFolder)) : Outcome::CannotWrite) {
     case Outcome::Locked:
         qCWarning(lcPlatform, "InstanceLock: the home %s cannot be written; its lock is %s", qPrintable(m_home),
                   qPrintable(m_file->fileName()));
