@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-
-#include <memory>
 
 namespace platform {
 
@@ -53,7 +50,9 @@ private:
 
     QString m_home;
     QString m_lockFolder;
-    std::unique_ptr<QLockFile> m_file;
+    // The lock file held (open, with the kernel's lock on it), and its path; -1 when none.
+    int m_fd = -1;
+    QString m_path;
     QString m_message;
     bool m_inHome = false;
 };
