@@ -10,6 +10,7 @@
 #include "platform/DiskSync.h"
 #include "settings/HttpRequest.h"
 #include "settings/SharedConnections.h"
+#include "settings/TransferHandle.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,7 +310,7 @@ SongFileRequest::Outcome SongFileRequest::transfer(Helpers& helpers)
     // fetching several files does, rather than opening one for each song. Held past the easy
     // handle, which uses it until its cleanup.
     const std::shared_ptr<SharedConnections> connections = SharedConnections::current();
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(newTransferHandle(), curl_easy_cleanup);
     t.curl = curl.get();
     if (connections->handle())
         curl_easy_setopt(t.curl, CURLOPT_SHARE, connections->handle());
@@ -321,7 +322,6 @@ SongFileRequest::Outcome SongFileRequest::transfer(Helpers& helpers)
     curl_easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(t.curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(t.curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(t.curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT, kStallSeconds);
     curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);

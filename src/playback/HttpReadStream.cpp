@@ -4,6 +4,7 @@
 #include "playback/PlaybackLog.h"
 #include "settings/SettingsLog.h"
 #include "settings/SharedConnections.h"
+#include "settings/TransferHandle.h"
 
 #include <curl/curl.h>
 
@@ -57,7 +58,7 @@ bool HttpReadStream::setShouldAutoredirect(bool on)
 
 bool HttpReadStream::open()
 {
-    CURL* easy = curl_easy_init();
+    CURL* easy = newTransferHandle();
     CURLM* multi = curl_multi_init();
     if (!easy || !multi) {
         qCWarning(lcPlayback, "stream %s: no transfer handle", qPrintable(loggableUrl(m_url)));
@@ -73,7 +74,6 @@ bool HttpReadStream::open()
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_redirect ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     // The next song's request goes over the connection this one leaves.
     const std::shared_ptr<SharedConnections> connections = SharedConnections::current();

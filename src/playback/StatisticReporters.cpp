@@ -137,6 +137,7 @@ void startManagers()
             platform::Clock::shared()->sleepFor(1000);
         if (ServiceEnvironment::instance()->isNetConnected()) {
             region->MakeChinaUserFlag();
+            region->waitForFirstAnswer();
             if (region->chinaUserFlag() == MXConfigure::Inside)
                 RealtimeMonitor::realtimeMonitor()->sendMonitor(14, 1, 0);
         }

@@ -6,6 +6,7 @@
 #include "settings/HttpRequest.h"
 #include "settings/SettingsLog.h"
 #include "settings/SharedConnections.h"
+#include "settings/TransferHandle.h"
 
 #include <curl/curl.h>
 
@@ -178,7 +179,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 CURL* makeEasy(Transfer& t, qint64 queuedMs)
 {
     const HttpRequest& r = *t.request;
-    CURL* easy = curl_easy_init();
+    CURL* easy = newTransferHandle();
     if (!easy)
         return nullptr;
     t.easy = easy;
@@ -187,7 +188,6 @@ CURL* makeEasy(Transfer& t, qint64 queuedMs)
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);

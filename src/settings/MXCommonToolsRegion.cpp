@@ -19,8 +19,10 @@ int MXCommonTools::isChinaUser()
     const CdnInfo entry = table.value(QStringLiteral("chinaip"));
     const QString url = entry.var.isEmpty() ? ServiceHost::url(QStringLiteral("/check/isCn")) : entry.var;
     int answer = isChinaUserHttpRequest(url);
-    if (answer == MXConfigure::Unknown)
-        answer = isChinaUserHttpRequest(entry.cdnDict.value(QStringLiteral("backup")));
+    // A backup that is the address just asked would only ask the same question again.
+    const QString backup = entry.cdnDict.value(QStringLiteral("backup"));
+    if (answer == MXConfigure::Unknown && backup != url)
+        answer = isChinaUserHttpRequest(backup);
     if (answer == MXConfigure::Unknown)
         return ConfigProtocol::getChinaIp();
     ConfigProtocol::saveChinaIp(answer);
@@ -40,7 +42,8 @@ int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
 
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
-    // Every check waits for the first question: a reply that drips ends at the time-out as well.
+    // The start's statistics wait for the question, and the first checks for a while: a reply that
+    // drips ends at the time-out as well.
     const int timeOut = CdnProtocol::cndprotocol()->TimeOutDate();
     request->setTimeOutSeconds(timeOut);
     request->setWholeExchangeSeconds(timeOut);

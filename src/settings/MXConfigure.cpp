@@ -3,6 +3,8 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
 #include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/SettingsLog.h"
@@ -28,11 +30,55 @@ void MXConfigure::MakeChinaUserFlag()
         askAgainWhenDue();
         return;
     }
-    if (flag != Unknown)
+    if (flag != Unknown || !ServiceEnvironment::instance()->isNetConnected())
         return;
-    std::lock_guard lock(m_lock);
-    // Checks that waited here for another's question take its answer, or its pause.
-    askWhileStill(Unknown);
+    askFirst();
+    awaitFirstAnswer();
+}
+
+// The checks do not ask themselves: the one that asked would wait for both addresses' time-outs.
+void MXConfigure::askFirst()
+{
+    {
+        // A check that finds the question out finds its wait's end too.
+        std::lock_guard lock(m_firstMutex);
+        if (m_askedFirst)
+            return;
+        m_askedFirst = true;
+        m_firstWaitEndsMs = platform::Clock::shared()->monotonicMs() + kFirstAnswerWaitMs;
+        m_askingFirst = true;
+    }
+    OperationQueue::dispatchGlobal([self = shared_from_this()] {
+        {
+            std::lock_guard lock(self->m_lock);
+            self->askWhileStill(Unknown);
+        }
+        const bool settled = self->m_chinaUserFlag != Unknown;
+        {
+            std::lock_guard lock(self->m_firstMutex);
+            self->m_askingFirst = false;
+            // Not asked (the connection went meanwhile): the next check asks.
+            self->m_askedFirst = settled;
+        }
+        if (settled)
+            self->m_firstAnswered.request_stop();
+    });
+}
+
+void MXConfigure::awaitFirstAnswer() const
+{
+    const auto clock = platform::Clock::shared();
+    const qint64 left = m_firstWaitEndsMs - clock->monotonicMs();
+    if (left > 0 && m_askingFirst)
+        clock->sleepFor(left, m_firstAnswered.get_token());
+}
+
+void MXConfigure::waitForFirstAnswer() const
+{
+    // The question asks two addresses, each within its time-out.
+    const qint64 longest = 2LL * CdnProtocol::cndprotocol()->TimeOutDate() * 1000 + kFirstAnswerWaitMs;
+    if (m_askingFirst)
+        platform::Clock::shared()->sleepFor(longest, m_firstAnswered.get_token());
 }
 
 void MXConfigure::askWhileStill(int flag)
@@ -75,7 +121,11 @@ bool MXConfigure::CanUseNet()
     if (flag == Inside)
         return true;
     m_accountType = AccountType();
-    return m_accountType == 1 || flag == Undetermined;
+    if (m_accountType == 1 || flag == Undetermined)
+        return true;
+    // The first question is still out past its wait: the kept answer holds meanwhile, as it would
+    // if no answer came.
+    return flag == Unknown && m_askingFirst && ConfigProtocol::getChinaIp() != Outside;
 }
 
 int MXConfigure::AccountType() const

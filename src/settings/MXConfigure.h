@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 // The service-region rule: whether this device may use the service, settled once by asking the
 // region service, with two accounts that may use it from anywhere.
@@ -18,18 +19,29 @@ public:
     // first to the longest.
     static constexpr qint64 kFirstPauseMs = 2000;
     static constexpr qint64 kLongestPauseMs = 300000;
+    // How long the checks wait for the first question's answer. A region service that answers
+    // does so well within it; one that does not would otherwise hold every request for both of
+    // its addresses' time-outs. Past it, the checks take the kept answer while the question goes
+    // on: nothing kept, or inside, lets requests go; outside keeps them back.
+    static constexpr qint64 kFirstAnswerWaitMs = 1000;
 
     static std::shared_ptr<MXConfigure> ShareConfigure();
     // Forgets the settled flag; for tests.
     static void reset();
 
     // Settles the flag by asking the region service while it is unknown and the network is
-    // connected; blocks for the question, so it never asks on the main thread. While it is
-    // undetermined, the question is put again on the global queue once its pause is over. 1 and
-    // 2 are final.
+    // connected. The first question runs on the global queue, once; a check waits for its answer
+    // up to kFirstAnswerWaitMs after it went out, so it never asks on the main thread. While the
+    // flag is undetermined, the question is put again on the global queue once its pause is over.
+    // 1 and 2 are final.
     void MakeChinaUserFlag();
+    // Waits for the first question's answer as long as the question may take (off the main
+    // thread; the application's end cuts the wait of a thread it owns), for what needs the answer
+    // rather than the kept one.
+    void waitForFirstAnswer() const;
     // Whether requests that ask the rule may go out: inside the region, with an exempt account,
-    // or while the region service gave no answer (that does not put the device outside).
+    // while the region service gave no answer (that does not put the device outside), or while
+    // the first question is still out past its wait and the kept answer is not outside.
     bool CanUseNet();
     // 1 when the signed-in account is exempt, else 2.
     int AccountType() const;
@@ -48,6 +60,10 @@ private:
     // that finds no answer leaves the flag undetermined for a pause. Under m_lock.
     void askWhileStill(int flag);
     void askAgainWhenDue();
+    // Puts the first question on the global queue unless it went out already.
+    void askFirst();
+    // Waits until the first question is answered or its wait is over.
+    void awaitFirstAnswer() const;
 
     std::atomic<int> m_chinaUserFlag{Unknown};
     std::atomic<int> m_accountType{0};
@@ -57,4 +73,13 @@ private:
     std::atomic<qint64> m_askAgainAtMs{0};
     qint64 m_pauseMs = kFirstPauseMs;
     std::atomic<bool> m_askingAgain{false};
+    // Whether the first question went out, whether it is still out, and until when the checks
+    // wait for it (the clock's monotonic time).
+    // Written under m_firstMutex (never held across a wait).
+    std::mutex m_firstMutex;
+    bool m_askedFirst = false;
+    std::atomic<bool> m_askingFirst{false};
+    std::atomic<qint64> m_firstWaitEndsMs{0};
+    // Stopped once the first question settled the flag: it wakes the checks that wait for it.
+    std::stop_source m_firstAnswered;
 };

@@ -74,6 +74,19 @@ TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
     }
 }
 
+// A configuration whose backup is the main address asks it once: the same question again
+// would get the same answer.
+TEST_F(RegionRule, ABackupThatIsTheMainAddressIsNotAskedAgain)
+{
+    const QByteArray main = service.url("/region/main").toUtf8();
+    const QByteArray entry = "<chinaip backup=\"" + main + "\">" + main + "</chinaip>";
+    ASSERT_TRUE(ServiceRoutes::writeFile(home.file("Documents/config.xml"), ServiceRoutes::document(3, entry)));
+    ASSERT_EQ(CdnProtocol::cndprotocol()->LoclCDNConfigVer(), 3);
+    service.route("GET", "/region/main", FakeService::Reply::text("", 500));
+    EXPECT_EQ(offMain([] { return MXCommonTools::isChinaUser(); }), MXConfigure::Unknown);
+    EXPECT_EQ(service.requestCount("/region/main"), 1);
+}
+
 // The answer is read up to each bound its reader takes and refused one step past any; one past
 // the bytes stops its transfer there.
 TEST_F(RegionRule, AnAnswerIsReadUpToWhatItsReaderTakesAndNoFurther)
@@ -211,6 +224,42 @@ TEST_F(RegionRule, WithoutAnAnswerTheKeptOneHolds)
         service.route("GET", "/check/isCn", FakeService::Reply::text("", 500));
         const auto rule = MXConfigure::ShareConfigure();
         EXPECT_EQ(offMain([&] { return rule->CanUseNet(); }), canUse);
+        EXPECT_EQ(rule->chinaUserFlag(), flag);
+    }
+}
+
+// A region service that never answers holds the checks only for the first question's wait:
+// then the kept answer decides while the question goes on, and the question goes out once.
+TEST_F(RegionRule, AFirstQuestionWithoutAnswerHoldsTheChecksOnlyForItsWait)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    FakeService::Reply never;
+    never.hang = true;
+    service.route("GET", "/check/isCn", never);
+    for (const auto& [kept, canUse, flag] : {std::tuple{MXConfigure::Unknown, true, MXConfigure::Undetermined},
+                                             std::tuple{MXConfigure::Inside, true, MXConfigure::Inside},
+                                             std::tuple{MXConfigure::Outside, false, MXConfigure::Outside}}) {
+        SCOPED_TRACE(kept);
+        MXConfigure::reset();
+        ConfigProtocol::saveChinaIp(kept);
+        const auto rule = MXConfigure::ShareConfigure();
+        const int asked = service.requestCount("/check/isCn");
+        auto check = std::async(std::launch::async, [rule] { return rule->CanUseNet(); });
+        ASSERT_TRUE(processEventsUntil([&] { return service.requestCount("/check/isCn") == asked + 1; }));
+        EXPECT_EQ(check.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+            << "a check waits for an answer that may come at once";
+        clock->advance(MXConfigure::kFirstAnswerWaitMs);
+        ASSERT_EQ(check.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(check.get(), canUse);
+        EXPECT_EQ(offMain([rule] { return rule->CanUseNet(); }), canUse) << "a later check does not wait";
+        EXPECT_EQ(rule->chinaUserFlag(), MXConfigure::Unknown);
+        EXPECT_EQ(service.requestCount("/check/isCn"), asked + 1);
+
+        // The question ends at its time-out with no answer: the kept one settles the flag.
+        clock->advance(CdnProtocol::kDefaultTimeOutSeconds * 1000LL + 1);
+        EXPECT_TRUE(processEventsUntil([&] { return rule->chinaUserFlag() != MXConfigure::Unknown; }));
+        EXPECT_TRUE(settleWork());
         EXPECT_EQ(rule->chinaUserFlag(), flag);
     }
 }
