@@ -2,6 +2,10 @@
 
 #include "library/LibraryLog.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
 #include <sqlite3.h>
 
 namespace {
@@ -24,12 +28,59 @@ bool SqliteConnection::open(const QString& path, bool readOnly)
     close();
     const int flags =
         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (!openWith(path.toUtf8(), flags, path))
+        return false;
+    if (isReadOnly() && !readsItsSchema() && isInWriteAheadLogMode(path))
+        return openLoggedFileReadOnly(path);
+    return true;
+}
+
+bool SqliteConnection::openWith(const QByteArray& name, int flags, const QString& path)
+{
+    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         qCWarning(lcLibrary, "SQL open of %s failed: %s", qPrintable(path), sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
     }
+    return true;
+}
+
+bool SqliteConnection::readsItsSchema()
+{
+    return sqlite3_exec(m_db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteConnection::isInWriteAheadLogMode(const QString& path)
+{
+    // The header's write and read versions are 2 in that mode (1 with a rollback journal).
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+}
+
+// SQLite reads a file left in write-ahead-log mode through the log's index, a file beside it
+// that it makes when it is missing; a folder that takes no writes cannot hold it, and the file
+// then opens but reads nothing. Such a file is read without a shared index, for reading only:
+// - beside its log, with the index kept in this connection's memory, which SQLite does when the
+//   connection holds the file for itself before its first read (no other writer can reach a
+//   folder that takes no writes, so the file lock, which a file opened for reading cannot take
+//   for itself, is left out);
+// - without a log, as a file no one changes: every commit is in the file itself.
+bool SqliteConnection::openLoggedFileReadOnly(const QString& path)
+{
+    close();
+    const bool withLog = QFileInfo::exists(path + QStringLiteral("-wal"));
+    const QByteArray uri = QByteArrayLiteral("file:") + QUrl::toPercentEncoding(path, "/")
+                         + (withLog ? QByteArrayLiteral("?mode=ro&vfs=unix-none") : QByteArrayLiteral("?immutable=1"));
+    if (!openWith(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, path))
+        return false;
+    if (withLog && sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qCWarning(lcLibrary, "SQL: %s keeps no log index of its own: %s", qPrintable(path), sqlite3_errmsg(m_db));
+    qCWarning(lcLibrary, "SQL: %s is in write-ahead-log mode in a folder that takes no writes; read %s", qPrintable(path),
+              withLog ? "with its log, the log's index in memory" : "as it is, without a log");
     return true;
 }
 

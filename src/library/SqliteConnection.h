@@ -49,6 +49,11 @@ public:
 private:
     friend class SqliteStatement; // runs the cached statements of a batch
 
+    bool openWith(const QByteArray& name, int flags, const QString& path);
+    bool readsItsSchema();
+    static bool isInWriteAheadLogMode(const QString& path);
+    bool openLoggedFileReadOnly(const QString& path);
+
     sqlite3_stmt* prepared(const QString& sql);
     bool bindAll(sqlite3_stmt* stmt, const QVariantList& args);
 

@@ -43,11 +43,15 @@ public:
     static constexpr int kNumAQBufs = 64;
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr int kReadPiece = 1200;
-    // A stream cut before its announced length is resumed this many times in a row without gain:
+    // A stream cut before its announced length is resumed this many times in a row without a
+    // meaningful gain (meaningfulGain()):
     // the first at once, each later one after a pause that doubles from kResumePauseMs (1, 2, 4,
     // 8 s), so that a connection lost for some seconds lets the song go on where it stopped.
     static constexpr int kMaxResumes = 5;
     static constexpr int kResumePauseMs = 1000;
+    // A second of sound at 128 kbit/s: the gain that counts as progress while the song's length
+    // is unknown (meaningfulGain()).
+    static constexpr int kUnknownRateBytesPerSecond = 16000;
     // A stream may not bring more than this (held in a file beyond the buffer's memory bound).
     static constexpr qint64 kMaxSongBytes = 512LL * 1024 * 1024;
     // A stream that ends with fewer bytes than this is no song: the next one follows, no failure.
@@ -340,6 +344,7 @@ private:
     bool openReadStream(bool resuming = false);
     // A stream cut before its announced length is asked again from where it stopped, a few times.
     bool scheduleResume();
+    int meaningfulGain(int from) const;
     bool resumeIfScheduled();
     void refetchWhenRoom(int from);
     void waitForRoom();
@@ -487,7 +492,8 @@ private:
     bool m_hasHttpHeaders = false;
     int m_resumeFrom = 0;           // the byte the current request asks from (0: the whole song)
     int m_skipBytes = 0;            // bytes of the answer already held (a range answered from earlier)
-    int m_resumeAttempts = 0;       // resumes in a row that brought nothing new
+    int m_resumeAttempts = 0;       // resumes in a row that brought no meaningfulGain()
+    int m_resumeRunFrom = 0;        // the bytes held when m_resumeAttempts last started from 0
     bool m_resumedWithGain = false; // a resume of this song brought new bytes
     bool m_resumePending = false;
     // The stream's bytes are not wanted: the song's window in memory is full, or let go of the

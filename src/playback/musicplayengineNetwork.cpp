@@ -381,6 +381,10 @@ bool musicplayengine::scheduleResume()
     }
     if (isFinishing() || m_bOnelineStop || m_fileLength <= 0 || held <= 0 || held >= m_fileLength)
         return false;
+    if (m_resumeAttempts > 0 && held - m_resumeRunFrom >= meaningfulGain(m_resumeRunFrom))
+        m_resumeAttempts = 0; // the resumes since the count last started brought the song on
+    if (m_resumeAttempts == 0)
+        m_resumeRunFrom = held;
     if (m_resumeAttempts >= kMaxResumes) {
         qCWarning(lcPlayback, "stream cut at byte %d of %d again: given up", held, m_fileLength.load());
         return false;
@@ -393,6 +397,18 @@ bool musicplayengine::scheduleResume()
     qCInfo(lcPlayback, "stream cut at byte %d of %d: asked again from there in %lld ms", held, m_fileLength.load(),
            pause);
     return true;
+}
+
+// A run of resumes counts as progress, and the tries start over, once it has brought a second of
+// the song's sound (at 128 kbit/s while its length is unknown), or half of what the song still
+// lacks when that is less, so that its last bytes count too. Counting every byte as progress, a
+// service that answered a few bytes at a time and cut again was asked once per few bytes; a
+// stream cut often but bringing the song on keeps going. Under the engine lock.
+int musicplayengine::meaningfulGain(int from) const
+{
+    const double seconds = m_musicDuration;
+    const int secondOfSound = seconds > 0 ? int(m_fileLength / seconds) : kUnknownRateBytesPerSecond;
+    return std::max(1, std::min(secondOfSound, (m_fileLength - from) / 2));
 }
 
 // The song ends short of its length: once it has, the screens say why (the service's error answer,
@@ -471,6 +487,7 @@ void musicplayengine::refetchWhenRoom(int from)
 {
     m_resumeFrom = from;
     m_curReceiveLength = from;
+    m_resumeAttempts = 0; // asked for by the window, not for a cut
     m_refetchPending = true;
     m_resumePending = true;
     m_resumeDueMs = 0;
@@ -540,10 +557,8 @@ void musicplayengine::handleBytes(const char* bytes, int length)
         length -= repeated;
         if (isFinishing() || length <= 0 || m_refetchPending)
             return;
-        if (m_resumeFrom > 0) {
-            m_resumeAttempts = 0; // the resumed stream brings new bytes
+        if (m_resumeFrom > 0)
             m_resumedWithGain = true;
-        }
         const qint64 after = qint64(m_curReceiveLength) + length;
         if (after > kMaxSongBytes || (m_announcedLength > 0 && after > m_announcedLength)) {
             qCWarning(lcPlayback, "stream %s brings more than the %lld bytes announced: refused",

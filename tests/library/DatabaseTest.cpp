@@ -646,8 +646,9 @@ TEST(Database, MalformedFileMakesWayForTheBackup)
 }
 
 // The library writes through a write-ahead log while it is open. A home on a read-only file
-// system still opens it as the last run left it: closed (the file alone) or cut short (the file
-// with its log and the log's index, every commit in them).
+// system still opens it as the last run left it: closed (the file alone), cut short (the file
+// with its log and the log's index, every commit in them), the log's index lost, or closed in the
+// log's mode (a close that could not write the rollback journal's mode back).
 TEST(Database, AReadOnlyHomeOpensTheLibraryClosedOrCutShort)
 {
     LibraryDb lib(LibraryDb::Start::None);
@@ -664,8 +665,17 @@ TEST(Database, AReadOnlyHomeOpensTheLibraryClosedOrCutShort)
     const QString aside = lib.home.file(QStringLiteral("aside"));
     const QStringList files{QStringLiteral("mubix2.sqlite"), QStringLiteral("mubix2.sqlite-wal"),
                             QStringLiteral("mubix2.sqlite-shm")};
-    for (const bool cutShort : {false, true}) {
-        SCOPED_TRACE(cutShort ? "cut short" : "closed");
+    enum class Left { Closed, CutShort, LogWithoutIndex, ClosedInLogMode };
+    const struct {
+        const char* name;
+        Left left;
+    } cases[] = {{"closed", Left::Closed},
+                 {"cut short", Left::CutShort},
+                 {"the log without its index", Left::LogWithoutIndex},
+                 {"closed in the log's mode", Left::ClosedInLogMode}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool cutShort = c.left == Left::CutShort || c.left == Left::LogWithoutIndex;
         ASSERT_EQ(::mount("tmpfs", folder.constData(), nullptr, MS_REMOUNT, nullptr), 0) << std::strerror(errno);
         for (const QString& f : files)
             QFile::remove(documents + QLatin1Char('/') + f);
@@ -687,9 +697,17 @@ TEST(Database, AReadOnlyHomeOpensTheLibraryClosedOrCutShort)
         if (cutShort) {
             for (const QString& f : files) {
                 QFile::remove(documents + QLatin1Char('/') + f);
+                if (c.left == Left::LogWithoutIndex && f.endsWith(QLatin1String("-shm")))
+                    continue;
                 ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + f, documents + QLatin1Char('/') + f))
                     << f.toStdString();
             }
+        }
+        if (c.left == Left::ClosedInLogMode) {
+            SqliteConnection logged;
+            ASSERT_TRUE(logged.open(path));
+            ASSERT_EQ(logged.query(QStringLiteral("PRAGMA journal_mode=WAL")).value(0).value(QStringLiteral("journal_mode")),
+                      QStringLiteral("wal"));
         }
         EXPECT_EQ(QFile::exists(path + QStringLiteral("-wal")), cutShort);
         ASSERT_EQ(::mount("tmpfs", folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)

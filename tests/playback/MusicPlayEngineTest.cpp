@@ -1746,3 +1746,49 @@ TEST_P(CutIntoThirds, playsWhatArrivedToItsEnd)
 INSTANTIATE_TEST_SUITE_P(Paces, CutIntoThirds,
                          ::testing::Values(ThirdsPace{"atOnce", 0, 0}, ThirdsPace{"slowly", 4000, 50}),
                          [](const auto& named) { return std::string(named.param.name); });
+
+// A service that cuts the song's first answer halfway and every later one after the same small
+// share of the song, for 60 answers, then answers no more. Answers of a quarter second of sound
+// each bring the song on and it is asked for to its end; answers of a few bytes each do not, and
+// after as many tries as a cut gets the song plays what arrived, instead of a request per few
+// bytes.
+struct AnswerShare {
+    const char* name;
+    double seconds; // of the song's sound each answer after the first brings
+    bool whole;     // the song is had to its end
+};
+
+class AnswersCutShort : public EngineFixture, public ::testing::WithParamInterface<AnswerShare> {};
+
+TEST_P(AnswersCutShort, areAskedAgainWhileTheyBringTheSongOn)
+{
+    const QByteArray file = ToneFiles::mp3(8);
+    const qint64 half = file.size() / 2;
+    const qint64 perAnswer = std::max<qint64>(1, qint64(file.size() / 8.0 * GetParam().seconds));
+    std::atomic<int> resumes{0};
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/drip.mp3"), [&](const FakeService::Request& r) {
+        const QString range = r.headers.value(QStringLiteral("range"));
+        if (range.isEmpty())
+            return slowly(file, 0, 0, half);
+        FakeService::Reply reply = slowly(file, 0, 0, range.mid(6).section(QLatin1Char('-'), 0, 0).toLongLong() + perAnswer);
+        reply.closeUnanswered = ++resumes > 60;
+        return reply;
+    });
+    routeTracker(service.url(QStringLiteral("/songs/drip.mp3")), 8);
+    engine->prePlay(onlineSong(QStringLiteral("drip"), 8), true);
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 30000)) << describe();
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+    const int asked = service.requestCount(QStringLiteral("/songs/drip.mp3"));
+    if (GetParam().whole) {
+        EXPECT_EQ(asked, 1 + (file.size() - half + perAnswer - 1) / perAnswer);
+        EXPECT_NEAR(capture->seconds(), 8.0, 0.06);
+    } else {
+        EXPECT_EQ(asked, 1 + musicplayengine::kMaxResumes);
+        EXPECT_NEAR(capture->seconds(), 4.0, 0.1) << "what arrived";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, AnswersCutShort,
+                         ::testing::Values(AnswerShare{"aQuarterSecondEach", 0.25, true},
+                                           AnswerShare{"aFewBytesEach", 0.001, false}),
+                         [](const auto& named) { return std::string(named.param.name); });
