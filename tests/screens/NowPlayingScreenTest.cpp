@@ -584,6 +584,34 @@ TEST_F(NowPlayingTest, APlayNextRowShowsItsIconAboveTheSeparator)
     }
 }
 
+// The playing row lies on the list's highlight picture, stretched over the whole row: a wash that
+// deepens towards the bottom, not a flat tint; the other rows show none of it.
+TEST_F(NowPlayingTest, ThePlayingRowLiesOnTheHighlightPicture)
+{
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs({demoSong(8), demoSong(8)});
+    queue->setCurPlayIndex(0);
+    PlayListViewHD list(QRectF(0, 0, 1024, 768));
+    list.RefreshView();
+    auto* playing = qobject_cast<PlayListViewHDCell*>(list.tableView()->cellForRow({0, 0}));
+    auto* other = qobject_cast<PlayListViewHDCell*>(list.tableView()->cellForRow({0, 1}));
+    ASSERT_TRUE(playing && other);
+    // Behind everything else of the row.
+    const auto* back = qobject_cast<const ui::ImageView*>(playing->contentView()->subviews().value(0));
+    ASSERT_TRUE(back) << "the highlight is no picture";
+    EXPECT_EQ(back->image(), PlayViewImage::named(QStringLiteral("playListCellBack.png")));
+    EXPECT_EQ(back->frame(), playing->contentView()->bounds());
+    const QImage lit = ui::Renderer::render(playing);
+    const QImage plain = ui::Renderer::render(other);
+    const qreal scale = lit.devicePixelRatio();
+    // Right of the title's text, above the separator.
+    const qreal x = playing->width() - 10;
+    const QColor high = lit.pixelColor(int(x * scale), int(4 * scale));
+    const QColor low = lit.pixelColor(int(x * scale), int((playing->height() - 4) * scale));
+    EXPECT_NE(high.rgba(), low.rgba()) << "a flat tint";
+    EXPECT_NE(low.rgba(), plain.pixelColor(int(x * scale), int((playing->height() - 4) * scale)).rgba());
+}
+
 TEST_F(NowPlayingTest, TheListPanelMovesToAPointKeepingItsSize)
 {
     PlayListViewHD list(QRectF(0, 0, 1024, 768));
