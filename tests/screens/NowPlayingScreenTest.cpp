@@ -19,6 +19,8 @@
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/nowplaying/PlayViewImage.h"
 #include "screens/nowplaying/SearchLyricHD.h"
+#include "screens/collect/AddAlertBase.h"
+#include "screens/share/SongShareFlow.h"
 #include "screens/shell/TestPageOneViewController.h"
 #include "ui/Animator.h"
 #include "ui/Button.h"
@@ -452,52 +454,88 @@ TEST_F(NowPlayingTest, AChosenLyricComesWithoutASearchingTip)
     MusicPlayViewHD::resetInstance();
 }
 
-// A panel comes over a dimming that fades in: it drops from above the top edge to 20 pt below its
-// place and settles there. Closed, it is no panel at once and takes no taps; it rises 60 pt while
-// the dimming fades out, then both go.
-TEST_F(NowPlayingTest, APanelDropsInOverTheFadingDimmingAndRisesAsItGoes)
+// A panel (the lyric search, the add-to-list dialog, the share composer) comes inside a dimming
+// that fades in with it: it drops from above the top edge to 20 pt below its place and settles
+// there. Closed, it is no panel at once and takes no taps; it rises 60 pt while it fades out with
+// the dimming, then both go.
+TEST_F(NowPlayingTest, APanelDropsInWithTheFadingDimmingAndRisesAsItGoes)
 {
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
     const std::shared_ptr<void> restore(nullptr, [](void*) {
+        SongShareFlow::reset();
         MusicPlayViewHD::resetInstance();
         ui::Animator::instance()->reset();
         platform::Clock::setInstance(nullptr);
     });
+    const auto demo = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    demo->addSong(demoSong(8));
+    demo->setCurPlayIndex(0);
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
     screen->present(window->rootView());
-    screen->SearchLyricEvent();
-    QPointer<SearchLyricHD> panel = screen->searchPanel();
-    ASSERT_TRUE(panel);
-    const QList<ui::View*> layers = screen->subviews();
-    const qsizetype at = layers.indexOf(panel.data());
-    ASSERT_GT(at, 0);
-    QPointer<ui::View> dimming = layers.at(at - 1);
-    const qreal restY = 72;
-    EXPECT_EQ(panel->presentedFrame().y(), -panel->height());
-    EXPECT_EQ(dimming->opacity(), 0);
-    // The screen moves in frames of 16 ms: it may trail the clock by one.
-    clock->advance(250);
-    EXPECT_NEAR(panel->presentedFrame().y(), restY + 20, 1);
-    EXPECT_NEAR(dimming->opacity(), 1, 0.05);
-    clock->advance(200 + 16);
-    EXPECT_EQ(panel->presentedFrame().y(), restY);
-    EXPECT_EQ(dimming->opacity(), 1);
+    struct Case {
+        const char* name;
+        qreal restY;
+        std::function<void()> open;
+        std::function<ui::View*()> view;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"lyric search", 72, [&] { screen->SearchLyricEvent(); }, [&] { return screen->searchPanel(); },
+         [&] { screen->SearchLyricHDClose(screen->searchPanel()); }},
+        {"add-to-list dialog", 0, [&] { screen->AddtoCollectEvent(); },
+         [&] { return screen->addDialog() ? screen->addDialog()->view() : nullptr; },
+         [&] { screen->RemoveAlertViewController(); }},
+        {"share composer", SongShareFlow::kComposerTop,
+         [&] {
+             ASSERT_TRUE(SongShareFlow::shareFromNowPlaying(screen));
+             SongShareFlow::current()->sheet()->menuBtnAction(SongShareFlow::Microblog);
+             // The menu slides away first; the composer opens as it has gone.
+             for (int ms = 0; ms < 1000 && !SongShareFlow::current()->composer(); ++ms)
+                 clock->advance(1);
+         },
+         [&]() -> ui::View* {
+             SongShareFlow* flow = SongShareFlow::current();
+             return flow && flow->composer() ? flow->composer()->view() : nullptr;
+         },
+         [&] {
+             SongShareFlow* flow = SongShareFlow::current();
+             flow->WeiBoShareViewControllerHDClose(flow->composer());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        QPointer<ui::View> panel = c.view();
+        ASSERT_TRUE(panel);
+        QPointer<ui::View> dimming = panel->superview();
+        ASSERT_TRUE(dimming);
+        EXPECT_EQ(dimming->superview(), screen) << "the panel lies beside its dimming, not in it";
+        EXPECT_EQ(dimming->frame(), screen->bounds());
+        EXPECT_EQ(panel->presentedFrame().y(), -panel->height());
+        EXPECT_EQ(panel->effectiveOpacity(), 0);
+        // The screen moves in frames of 16 ms: it may trail the clock by one.
+        clock->advance(250);
+        EXPECT_NEAR(panel->presentedFrame().y(), c.restY + 20, 1);
+        EXPECT_NEAR(panel->effectiveOpacity(), 1, 0.05);
+        clock->advance(200 + 16);
+        EXPECT_EQ(panel->presentedFrame().y(), c.restY);
+        EXPECT_EQ(panel->effectiveOpacity(), 1);
 
-    screen->SearchLyricHDClose(panel);
-    EXPECT_FALSE(screen->searchPanel());
-    EXPECT_FALSE(screen->panelOpen());
-    EXPECT_FALSE(panel->isUserInteractionEnabled());
-    EXPECT_FALSE(dimming->isUserInteractionEnabled());
-    clock->advance(100);
-    EXPECT_LT(panel->presentedFrame().y(), restY);
-    EXPECT_GT(panel->presentedFrame().y(), restY - 60);
-    EXPECT_GT(dimming->opacity(), 0);
-    EXPECT_LT(dimming->opacity(), 1);
-    clock->advance(100 + 16);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(panel.isNull());
-    EXPECT_TRUE(dimming.isNull());
+        c.close();
+        EXPECT_FALSE(screen->panelOpen());
+        EXPECT_FALSE(panel->isUserInteractionEnabled());
+        EXPECT_FALSE(dimming->isUserInteractionEnabled());
+        clock->advance(100);
+        EXPECT_LT(panel->presentedFrame().y(), c.restY);
+        EXPECT_GT(panel->presentedFrame().y(), c.restY - 60);
+        EXPECT_GT(panel->effectiveOpacity(), 0);
+        EXPECT_LT(panel->effectiveOpacity(), 1);
+        clock->advance(100 + 16);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(panel.isNull());
+        EXPECT_TRUE(dimming.isNull());
+    }
 }
 
 // A push message about to open its page closes the lyric search panel with the dimming, so the

@@ -52,6 +52,8 @@
 #include <QMutex>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 MusicPlayViewHD* g_screen = nullptr;
@@ -136,6 +138,15 @@ MusicPlayViewHD::MusicPlayViewHD(const QRectF& frame)
     m_simplifyGesture->setShouldReceiveTouch([this](const ui::Touch& touch) { return touchTogglesLook(touch.view); });
     m_simplifyGesture->addTarget([this] { setSimplify(!m_simplify); });
     m_backView->addGestureRecognizer(m_simplifyGesture);
+    // A control of a view laid over the screen (the download dialog) is a control all the same:
+    // its touch restarts the count to the simplified look. This recognizer never acts itself.
+    m_overlayTouchGesture = new ui::TapGestureRecognizer(this);
+    m_overlayTouchGesture->setShouldReceiveTouch([this](const ui::Touch& touch) {
+        if (qobject_cast<ui::Button*>(touch.view) && !touch.view->isDescendantOf(m_backView))
+            setSimplify(false);
+        return false;
+    });
+    addGestureRecognizer(m_overlayTouchGesture);
     RegistNotification();
     watchPanels();
     // The screen is made at launch, while the remembered song may already have been opened on a
@@ -466,7 +477,7 @@ bool MusicPlayViewHD::isPanel(const ui::View* view) const
     if (!shownOver(view))
         return false;
     return view->property(kPanelProperty).toBool() || qobject_cast<const PlayListViewHD*>(view)
-        || view == m_searchPanel || (m_addDialog && view == m_addDialog->view());
+        || (m_alertMaskView && view == m_alertMaskView);
 }
 
 ui::View* MusicPlayViewHD::openPanel() const
@@ -878,7 +889,7 @@ void MusicPlayViewHD::singerBtnClicked() { Back(); }
 
 void MusicPlayViewHD::AddtoCollectEvent()
 {
-    if (m_searchPanel || m_addDialog)
+    if (m_alertView)
         return;
     const SongInfoPtr song = currentQueueSong();
     auto dialog = std::make_unique<HDAddMusicAlertViewController>();
@@ -891,15 +902,17 @@ void MusicPlayViewHD::AddtoCollectEvent()
     ShowAlertView(view);
 }
 
-// The dimming fades in (0.25 s) while the panel drops from above the top edge to 20 pt below
-// its place (0.25 s) and settles there (0.2 s).
-void MusicPlayViewHD::ShowAlertView(ui::View* panel)
+// The dimming fades in (0.25 s) with the panel in it, while the panel drops from above the top
+// edge to 20 pt below its place (0.25 s) and settles there (0.2 s).
+void MusicPlayViewHD::ShowAlertView(ui::View* panel, std::function<void()> gone)
 {
     m_alertMaskView = new ui::View(bounds());
     m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
     m_alertMaskView->setAlpha(0);
     addSubview(m_alertMaskView);
-    addSubview(panel);
+    m_alertView = panel;
+    m_alertGone = std::move(gone);
+    m_alertMaskView->addSubview(panel);
     const QRectF rest = panel->frame();
     panel->setFrame(QRectF(QPointF(rest.x(), -rest.height()), rest.size()));
     const QPointer<ui::View> mask = m_alertMaskView;
@@ -924,29 +937,28 @@ void MusicPlayViewHD::ShowAlertView(ui::View* panel)
 }
 
 // The panel is closed at once (another may open, and the look counts down again): its view rises
-// 60 pt while the dimming fades out (0.2 s), then both go, and the dialog behind the view with
-// them. The panel may ask for its closing from inside its own handler, so nothing of it is
+// 60 pt while the dimming fades out with it (0.2 s), then both go, and the dialog behind the view
+// with them. The panel may ask for its closing from inside its own handler, so nothing of it is
 // deleted here.
 void MusicPlayViewHD::RemoveAlertViewController()
 {
     QPointer<QObject> owner;
-    QPointer<ui::View> panel;
     if (m_addDialog) {
-        panel = m_addDialog->view();
         // Goes with the screen should the screen go first.
         m_addDialog->setParent(this);
         owner = m_addDialog.release();
     }
     if (m_searchPanel) {
-        panel = m_searchPanel;
         owner = m_searchPanel;
         m_searchPanel = nullptr;
     }
+    const QPointer<ui::View> panel = std::exchange(m_alertView, nullptr);
+    const std::function<void()> gone = std::exchange(m_alertGone, {});
     const QPointer<ui::View> mask = m_alertMaskView;
     m_alertMaskView = nullptr;
     setAutoSimplify(true);
     setSimplify(false);
-    if (!mask && !panel && !owner)
+    if (!mask && !panel && !owner && !gone)
         return;
     // Going, they take no taps: those reach the screen under them.
     for (ui::View* going : {mask.data(), panel.data()})
@@ -961,12 +973,14 @@ void MusicPlayViewHD::RemoveAlertViewController()
             if (panel)
                 panel->setFrame(from.translated(0, -kPanelRise));
         },
-        [mask, panel, owner](bool) {
+        [mask, panel, owner, gone](bool) {
             if (panel)
                 panel->removeFromSuperview();
             if (owner)
                 owner->deleteLater();
             delete mask.data();
+            if (gone)
+                gone();
         });
 }
 
@@ -1008,7 +1022,7 @@ void MusicPlayViewHD::DownLoadSongEvent()
 
 void MusicPlayViewHD::SearchLyricEvent()
 {
-    if (m_searchPanel)
+    if (m_alertView)
         return;
     m_searchPanel = new SearchLyricHD(QRectF((width() - 520) / 2, 72, 520, 420));
     m_searchPanel->setDelegate(this);
