@@ -187,6 +187,48 @@ TEST_F(NowPlayingTest, AScreenFirstShownWhileASongPlaysShowsThatSong)
     MusicPlayViewHD::resetInstance();
 }
 
+// A change of song empties the singer's picture until the next one is read: the picture shown
+// fades out over the base background instead of leaving at once, so the screen does not blink the
+// bare background between two pictures.
+TEST_F(NowPlayingTest, AChangeOfSongFadesThePictureOutInsteadOfCuttingToTheBackground)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        MusicPlayViewHD::resetInstance();
+        ui::Animator::instance()->reset();
+        platform::Clock::setInstance(nullptr);
+    });
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    const SongInfoPtr next = demoSong(8);
+    next->setMusictitle(QStringLiteral("Demo Trio - Demo Tone 3"));
+    queue->addSongs({demoSong(8), next});
+    queue->setCurPlayIndex(0);
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    QImage singer(64, 64, QImage::Format_RGB32);
+    singer.fill(QColor(0xf0, 0x40, 0x20));
+    screen->SetSingerImage(singer);
+    clock->advance(300);
+    const auto middle = [&] {
+        const QImage drawn = ui::Renderer::render(screen);
+        return drawn.pixelColor(drawn.width() / 2, drawn.height() / 3);
+    };
+    const QColor shown = middle();
+    queue->setCurPlayIndex(1);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("show_current_song_title"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen->labelTitle()->text(), next->musictitle());
+    EXPECT_EQ(middle(), shown) << "cut to the background at once";
+    clock->advance(120);
+    const QColor halfway = middle();
+    EXPECT_NE(halfway, shown);
+    clock->advance(130 + 16);
+    const QColor background = middle();
+    EXPECT_NE(background, halfway) << "the picture did not fade";
+    EXPECT_LT(background.red(), shown.red());
+}
+
 // The veil over the pictures repeats its small image over the whole screen, not stretched and
 // not a flat colour.
 TEST_F(NowPlayingTest, TheVeilRepeatsItsImageOverTheScreen)

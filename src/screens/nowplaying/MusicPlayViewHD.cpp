@@ -186,6 +186,13 @@ void MusicPlayViewHD::initView()
     m_musicImageView->setImage(PlayViewImage::named(QStringLiteral("backgroundImage.png")));
     m_musicImageView->setAutoresizingMask(all);
     m_backView->addSubview(m_musicImageView);
+    // The picture that was shown, fading out beneath the next one.
+    m_musicImageViewUnder = new ui::ImageView(QRectF(0, 0, W, H));
+    m_musicImageViewUnder->setContentMode(ui::ImageView::ContentMode::ScaleAspectFill);
+    m_musicImageViewUnder->setClipsToBounds(true);
+    m_musicImageViewUnder->setAutoresizingMask(all);
+    m_musicImageViewUnder->setAlpha(0);
+    m_backView->addSubview(m_musicImageViewUnder);
     m_musicImageViewTop = new ui::ImageView(QRectF(0, 0, W, H));
     m_musicImageViewTop->setContentMode(ui::ImageView::ContentMode::ScaleAspectFill);
     m_musicImageViewTop->setClipsToBounds(true);
@@ -755,13 +762,23 @@ void MusicPlayViewHD::showSingerPicture(const QString& image, const SongInfoPtr&
                                    });
 }
 
+// The picture shown stays beneath, as it shows now, and fades out while the new one (or none: the
+// base background) fades in. A change of song empties the picture at once and the next one is
+// read a moment later: cut to the base, the screen blinked the bare background in between.
 void MusicPlayViewHD::SetSingerImage(const QImage& image)
 {
     ++m_singerImageTicket;
     m_pictureSong.reset();
+    if (!m_musicImageViewTop->image().isNull()) {
+        m_musicImageViewUnder->setImage(m_musicImageViewTop->image());
+        m_musicImageViewUnder->setAlpha(m_musicImageViewTop->opacity());
+    }
     m_musicImageViewTop->setImage(image);
     m_musicImageViewTop->setAlpha(0);
-    ui::Animation::animate(kLookSeconds, [this] { m_musicImageViewTop->setAlpha(1); });
+    ui::Animation::animate(kLookSeconds, [this] {
+        m_musicImageViewTop->setAlpha(1);
+        m_musicImageViewUnder->setAlpha(0);
+    });
 }
 
 void MusicPlayViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request,

@@ -217,6 +217,7 @@ private:
     bool m_goesWhenLeaving = false;
     ui::View* m_backView = nullptr;
     ui::ImageView* m_musicImageView = nullptr;
+    ui::ImageView* m_musicImageViewUnder = nullptr;
     ui::ImageView* m_musicImageViewTop = nullptr;
     TiledImageView* m_maskBackView = nullptr;
     ui::View* m_topIconView = nullptr;
