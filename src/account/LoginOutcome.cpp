@@ -40,6 +40,8 @@ void LoginOutcome::rememberAccount(const NetUserInfo& user)
 
 void LoginOutcome::forgetSession()
 {
+    // The cloud lists' sync under way asks nothing more for the user who left.
+    CloudMusicMenguData::CloudMusicMenu()->endSession();
     ConfigProtocol::setIsAutoLogin(false);
     ConfigProtocol::setUserSignValue(QString());
     AccountSecrets::forgetSignToken(ConfigProtocol::getUserId());

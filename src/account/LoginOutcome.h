@@ -20,7 +20,7 @@ public:
     static void rememberAccount(const NetUserInfo& user);
     // At log-out: the next start logs nobody in. Automatic login goes off and the sign token of
     // the remembered user id is forgotten (settings and secret store); the user name and the
-    // saved password stay for the login panel.
+    // saved password stay for the login panel. The cloud lists' sync under way ends.
     static void forgetSession();
     // Starts the sync of the user's cloud lists and drops the lists held until now, so that
     // lists from before the login are not shown as the user's when the sync fails.

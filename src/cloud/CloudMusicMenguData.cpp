@@ -3,6 +3,7 @@
 #include "cloud/CloudListSync.h"
 #include "cloud/CloudLog.h"
 #include "cloud/CloudRecordReader.h"
+#include "cloud/CloudSessionReplies.h"
 #include "cloud/CollectListMgr.h"
 #include "cloud/PlayListConProtocol.h"
 #include "foundation/MXCommonTools.h"
@@ -30,6 +31,10 @@ const QString kAgentUpdate = QStringLiteral("Update");
 const QString kAgentCloud = QStringLiteral("CloudMusic");
 
 bool isGood(quint16 status) { return status == 144; }
+
+// The session of the answer handled on this thread, 0 outside an answer: the requests an answer
+// makes (the sync's next step) belong to the answer's session, not to a later one.
+thread_local quint64 t_answerSession = 0;
 
 // Sizes counted down never wrap below zero: a wrapped total would refuse every later addition.
 void subtractSize(quint64& total, quint64 size) { total = size > total ? 0 : total - size; }
@@ -74,10 +79,20 @@ bool CloudMusicMenguData::send(const QByteArray& body, const QString& userAgent,
 {
     if (body.isEmpty())
         return false;
+    quint64 session = t_answerSession;
+    {
+        QMutexLocker lock(&m_lock);
+        if (session == 0)
+            session = m_session;
+        else if (session != m_session) {
+            qCInfo(lcCloud) << "cloud list request" << tag << "not sent: its session ended";
+            return false;
+        }
+    }
     auto job = httpthread::initWithRequestPostData(CloudListSync::cloudListURL(), body);
     job->setUserAgent(userAgent);
     job->setMessgage(tag);
-    job->setHttpdelegate(shared_from_this());
+    job->setHttpdelegate(std::make_shared<CloudSessionReplies>(weak_from_this(), session));
     m_httpQueue->addOperation(job);
     return true;
 }
@@ -147,6 +162,7 @@ void CloudMusicMenguData::failStep(int errorCode)
     {
         QMutexLocker lock(&m_lock);
         m_errReason = QStringLiteral("服务器错误:%1").arg(errorCode);
+        m_syncAwaitsLists = false;
     }
     pushNotifyForNetErro();
 }
@@ -163,16 +179,27 @@ void CloudMusicMenguData::listLMVersion(const QString& userID)
             m_customList.clear();
         }
         m_listsSinceSyncStart = false;
+        m_syncAwaitsLists = true;
     }
-    send(CloudListSync::cloudLMVersion(userID), kAgentUpdate, kTagVersion);
+    if (!send(CloudListSync::cloudLMVersion(userID), kAgentUpdate, kTagVersion)) {
+        QMutexLocker lock(&m_lock);
+        m_syncAwaitsLists = false;
+    }
 }
 
 void CloudMusicMenguData::refreshTableViewByRequestServerAgain() { listLMVersion(userID()); }
 
+// Asked from an answer: a session that ended meanwhile (a log-out) syncs no more.
 void CloudMusicMenguData::resync()
 {
     auto self = shared_from_this();
-    platform::performOnMain([self] { self->refreshTableViewByRequestServerAgain(); }, true);
+    const quint64 session = t_answerSession;
+    platform::performOnMain(
+        [self, session] {
+            if (session == 0 || self->sessionLasts(session))
+                self->refreshTableViewByRequestServerAgain();
+        },
+        true);
 }
 
 void CloudMusicMenguData::allListInfo(const QString& userID, quint32 lmVersion)
@@ -194,6 +221,11 @@ void CloudMusicMenguData::oneListInfo(const QString& userID, quint32 listID, qui
 void CloudMusicMenguData::didReceiveData(const QByteArray& data, const QString& message)
 {
     QMutexLocker replies(&m_replyLock);
+    handleReply(data, message);
+}
+
+void CloudMusicMenguData::handleReply(const QByteArray& data, const QString& message)
+{
     if (message == kTagVersion)
         onVersion(data);
     if (message == kTagListInfo) {
@@ -219,10 +251,57 @@ void CloudMusicMenguData::netError(const QString& error, const QString& message)
     {
         QMutexLocker lock(&m_lock);
         m_errReason = error;
+        if (message == kTagVersion || message == kTagListInfo)
+            m_syncAwaitsLists = false;
     }
     auto self = shared_from_this();
     platform::performOnMain([self] { self->pushNotifyForNetErro(); }, true);
     platform::performOnMain([self, error] { self->showTipsForCloudePoration(error); }, false);
+}
+
+bool CloudMusicMenguData::sessionLasts(quint64 session) const
+{
+    QMutexLocker lock(&m_lock);
+    return session == m_session;
+}
+
+void CloudMusicMenguData::sessionReply(quint64 session, const QByteArray& data, const QString& message)
+{
+    QMutexLocker replies(&m_replyLock);
+    if (!sessionLasts(session)) {
+        qCInfo(lcCloud) << "cloud list answer" << message << "dropped: its session ended";
+        return;
+    }
+    t_answerSession = session;
+    handleReply(data, message);
+    t_answerSession = 0;
+}
+
+void CloudMusicMenguData::sessionError(quint64 session, const QString& error, const QString& message)
+{
+    if (!sessionLasts(session)) {
+        qCInfo(lcCloud) << "cloud list request" << message << "failed after its session ended:" << error;
+        return;
+    }
+    netError(error, message);
+}
+
+void CloudMusicMenguData::endSession()
+{
+    QMutexLocker lock(&m_lock);
+    ++m_session;
+    m_defaultList.clear();
+    m_customList.clear();
+    m_listInfoDict.clear();
+    m_customlist = 0;
+    m_userID = QString();
+    m_syncAwaitsLists = false;
+}
+
+bool CloudMusicMenguData::awaitingLists() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_syncAwaitsLists && m_defaultList.isEmpty() && m_customList.isEmpty();
 }
 
 void CloudMusicMenguData::onVersion(const QByteArray& data)
@@ -266,6 +345,7 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
         }
         m_customList = own;
         m_listsSinceSyncStart = true;
+        m_syncAwaitsLists = false;
     }
     for (const CloudListInfo& list : wanted)
         oneListInfo(user, list.listID, list.listFMVersion, list.listName);

@@ -70,6 +70,15 @@ public:
     // The HTTP jobs' answers.
     void didReceiveData(const QByteArray& data, const QString& message) override;
     void netError(const QString& error, const QString& message) override;
+    // The answers of a request made in that session: dropped once the session has ended.
+    void sessionReply(quint64 session, const QByteArray& data, const QString& message);
+    void sessionError(quint64 session, const QString& error, const QString& message);
+    // A log-out: the user's session ends. The sync under way asks for nothing more, no answer of
+    // a request made before is taken, and the held lists and user are forgotten.
+    void endSession();
+    // A sync is under way that has not brought its lists yet, and none are held: whether the
+    // user has lists is not known yet.
+    bool awaitingLists() const;
 
     void showTipsForCloudePoration(const QString& text);
     void pushNotifyForNetErro();
@@ -115,6 +124,9 @@ private:
     void failureTip(const QString& text, const QString& offlineText);
 
     void failStep(int errorCode);
+    bool sessionLasts(quint64 session) const;
+    // One answer, by its request's tag; m_replyLock held.
+    void handleReply(const QByteArray& data, const QString& message);
     void onVersion(const QByteArray& data);
     void onListInfos(const QByteArray& data);
     void onFiles(const QByteArray& data, const QString& tag);
@@ -139,8 +151,10 @@ private:
     QString m_errReason;
     int m_customlist = 0;               // files replies of own lists the running sync still awaits
     bool m_listsSinceSyncStart = false; // a list-info reply was applied since the last sync start
+    bool m_syncAwaitsLists = false;     // a sync started and neither its list infos nor a failure came
     QList<std::shared_ptr<SongInfo>> m_addinfoArray;
     quint64 m_totalFileSize = 0;
     quint64 m_totalServerFileSize = 0;
     alertinfo m_infoObject;
+    quint64 m_session = 1; // ended by a log-out; the requests made in it carry it
 };

@@ -26,6 +26,7 @@ public:
 
 protected:
     bool isBold(int index) const override { return index == m_cancelIndex; }
+    int escapeIndex() const override { return m_cancelIndex; }
     void clickedButton(int index) override;
     void didDismiss(int index) override;
 

@@ -2,6 +2,7 @@
 
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/Touch.h"
@@ -151,6 +152,8 @@ void PopupView::build()
             if (self)
                 self->dismissWithClickedButtonIndex(index, true);
         });
+        if (index == escapeIndex())
+            EscapeKey::answerWith(button);
         while (m_buttons.size() <= index)
             m_buttons.append(nullptr);
         m_buttons[index] = button;

@@ -35,6 +35,8 @@ protected:
     void present(View* host);
     // The button index a tap on the backdrop stands for; -1 ignores such taps.
     virtual int backdropIndex() const { return -1; }
+    // The button index that Escape works while nothing covers the popup; -1 for none.
+    virtual int escapeIndex() const { return -1; }
     virtual bool stacksButtons() const { return m_buttonTitles.size() != 2; }
     virtual bool isDestructive(int) const { return false; }
     virtual bool isBold(int) const { return false; }

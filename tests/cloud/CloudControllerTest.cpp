@@ -1,10 +1,14 @@
 #include "CloudFixture.h"
 
+#include "account/LoginOutcome.h"
 #include "cloud/CloudListSync.h"
 #include "cloud/CloudRecordReader.h"
 #include "foundation/CProtocolStream.h"
 #include "playback/CloudMusicList.h"
 #include "playback/CloudSongListUpkeep.h"
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -122,6 +126,49 @@ TEST_F(CloudController, EmptyingForANewSyncKeepsTheListsItAlreadyBrought)
     settle();
     EXPECT_TRUE(controller()->DefaultList().isEmpty());
     EXPECT_TRUE(controller()->CustomList().isEmpty());
+}
+
+// A log-out while the sync waits for the service: the answer that comes after it is dropped and
+// the sync asks for nothing more (no list infos, no files), nor does a failure of it show; the
+// lists are forgotten. The next login's sync runs whole.
+TEST_F(CloudController, ALogOutEndsTheSyncUnderWay)
+{
+    otherDeviceAddsList(42, "A");
+    struct Case {
+        const char* name;
+        int requestsBefore; // what the service answers at once
+    };
+    const Case cases[] = {{"the version's answer", 0}, {"the list infos' answer", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<void> release;
+        const std::shared_future<void> held = release.get_future().share();
+        std::atomic<int> asked{0};
+        script([&, held](const QByteArray& request) -> std::optional<FakeService::Reply> {
+            if (asked++ < c.requestsBefore)
+                return std::nullopt;
+            held.wait_for(std::chrono::seconds(10));
+            FakeService::Reply reply;
+            reply.body = cloud.answer(request);
+            reply.contentType = "application/octet-stream";
+            return reply;
+        });
+        const int before = service.requestCount(kPath);
+        controller()->listLMVersion("42");
+        ASSERT_TRUE(processEventsUntil([&] { return asked.load() > c.requestsBefore; }));
+        LoginOutcome::forgetSession();
+        release.set_value();
+        settle();
+        EXPECT_EQ(service.requestCount(kPath) - before, c.requestsBefore + 1) << "asked on after the log-out";
+        EXPECT_TRUE(controller()->DefaultList().isEmpty());
+        EXPECT_TRUE(controller()->CustomList().isEmpty());
+        EXPECT_EQ(notices.count(CloudMusicMenguData::kRefreshList), 0);
+        EXPECT_EQ(notices.count(CloudMusicMenguData::kSyncFailed), 0);
+        script(nullptr);
+    }
+    sync("42");
+    EXPECT_EQ(names(controller()->CustomList()), QStringList{"A"});
+    EXPECT_EQ(controller()->DefaultList().size(), 1);
 }
 
 // Create, fill, rename, thin out and delete a list; the held lists after each step, and a

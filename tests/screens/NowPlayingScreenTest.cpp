@@ -19,6 +19,8 @@
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/nowplaying/PlayViewImage.h"
 #include "screens/nowplaying/SearchLyricHD.h"
+#include "screens/collect/AddAlertBase.h"
+#include "screens/share/SongShareFlow.h"
 #include "screens/shell/TestPageOneViewController.h"
 #include "ui/Animator.h"
 #include "ui/Button.h"
@@ -183,6 +185,48 @@ TEST_F(NowPlayingTest, AScreenFirstShownWhileASongPlaysShowsThatSong)
 
     screen->Back();
     MusicPlayViewHD::resetInstance();
+}
+
+// A change of song empties the singer's picture until the next one is read: the picture shown
+// fades out over the base background instead of leaving at once, so the screen does not blink the
+// bare background between two pictures.
+TEST_F(NowPlayingTest, AChangeOfSongFadesThePictureOutInsteadOfCuttingToTheBackground)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        MusicPlayViewHD::resetInstance();
+        ui::Animator::instance()->reset();
+        platform::Clock::setInstance(nullptr);
+    });
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    const SongInfoPtr next = demoSong(8);
+    next->setMusictitle(QStringLiteral("Demo Trio - Demo Tone 3"));
+    queue->addSongs({demoSong(8), next});
+    queue->setCurPlayIndex(0);
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    QImage singer(64, 64, QImage::Format_RGB32);
+    singer.fill(QColor(0xf0, 0x40, 0x20));
+    screen->SetSingerImage(singer);
+    clock->advance(300);
+    const auto middle = [&] {
+        const QImage drawn = ui::Renderer::render(screen);
+        return drawn.pixelColor(drawn.width() / 2, drawn.height() / 3);
+    };
+    const QColor shown = middle();
+    queue->setCurPlayIndex(1);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("show_current_song_title"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen->labelTitle()->text(), next->musictitle());
+    EXPECT_EQ(middle(), shown) << "cut to the background at once";
+    clock->advance(120);
+    const QColor halfway = middle();
+    EXPECT_NE(halfway, shown);
+    clock->advance(130 + 16);
+    const QColor background = middle();
+    EXPECT_NE(background, halfway) << "the picture did not fade";
+    EXPECT_LT(background.red(), shown.red());
 }
 
 // The veil over the pictures repeats its small image over the whole screen, not stretched and
@@ -452,52 +496,88 @@ TEST_F(NowPlayingTest, AChosenLyricComesWithoutASearchingTip)
     MusicPlayViewHD::resetInstance();
 }
 
-// A panel comes over a dimming that fades in: it drops from above the top edge to 20 pt below its
-// place and settles there. Closed, it is no panel at once and takes no taps; it rises 60 pt while
-// the dimming fades out, then both go.
-TEST_F(NowPlayingTest, APanelDropsInOverTheFadingDimmingAndRisesAsItGoes)
+// A panel (the lyric search, the add-to-list dialog, the share composer) comes inside a dimming
+// that fades in with it: it drops from above the top edge to 20 pt below its place and settles
+// there. Closed, it is no panel at once and takes no taps; it rises 60 pt while it fades out with
+// the dimming, then both go.
+TEST_F(NowPlayingTest, APanelDropsInWithTheFadingDimmingAndRisesAsItGoes)
 {
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
     const std::shared_ptr<void> restore(nullptr, [](void*) {
+        SongShareFlow::reset();
         MusicPlayViewHD::resetInstance();
         ui::Animator::instance()->reset();
         platform::Clock::setInstance(nullptr);
     });
+    const auto demo = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    demo->addSong(demoSong(8));
+    demo->setCurPlayIndex(0);
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
     screen->present(window->rootView());
-    screen->SearchLyricEvent();
-    QPointer<SearchLyricHD> panel = screen->searchPanel();
-    ASSERT_TRUE(panel);
-    const QList<ui::View*> layers = screen->subviews();
-    const qsizetype at = layers.indexOf(panel.data());
-    ASSERT_GT(at, 0);
-    QPointer<ui::View> dimming = layers.at(at - 1);
-    const qreal restY = 72;
-    EXPECT_EQ(panel->presentedFrame().y(), -panel->height());
-    EXPECT_EQ(dimming->opacity(), 0);
-    // The screen moves in frames of 16 ms: it may trail the clock by one.
-    clock->advance(250);
-    EXPECT_NEAR(panel->presentedFrame().y(), restY + 20, 1);
-    EXPECT_NEAR(dimming->opacity(), 1, 0.05);
-    clock->advance(200 + 16);
-    EXPECT_EQ(panel->presentedFrame().y(), restY);
-    EXPECT_EQ(dimming->opacity(), 1);
+    struct Case {
+        const char* name;
+        qreal restY;
+        std::function<void()> open;
+        std::function<ui::View*()> view;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"lyric search", 72, [&] { screen->SearchLyricEvent(); }, [&] { return screen->searchPanel(); },
+         [&] { screen->SearchLyricHDClose(screen->searchPanel()); }},
+        {"add-to-list dialog", 0, [&] { screen->AddtoCollectEvent(); },
+         [&] { return screen->addDialog() ? screen->addDialog()->view() : nullptr; },
+         [&] { screen->RemoveAlertViewController(); }},
+        {"share composer", SongShareFlow::kComposerTop,
+         [&] {
+             ASSERT_TRUE(SongShareFlow::shareFromNowPlaying(screen));
+             SongShareFlow::current()->sheet()->menuBtnAction(SongShareFlow::Microblog);
+             // The menu slides away first; the composer opens as it has gone.
+             for (int ms = 0; ms < 1000 && !SongShareFlow::current()->composer(); ++ms)
+                 clock->advance(1);
+         },
+         [&]() -> ui::View* {
+             SongShareFlow* flow = SongShareFlow::current();
+             return flow && flow->composer() ? flow->composer()->view() : nullptr;
+         },
+         [&] {
+             SongShareFlow* flow = SongShareFlow::current();
+             flow->WeiBoShareViewControllerHDClose(flow->composer());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        QPointer<ui::View> panel = c.view();
+        ASSERT_TRUE(panel);
+        QPointer<ui::View> dimming = panel->superview();
+        ASSERT_TRUE(dimming);
+        EXPECT_EQ(dimming->superview(), screen) << "the panel lies beside its dimming, not in it";
+        EXPECT_EQ(dimming->frame(), screen->bounds());
+        EXPECT_EQ(panel->presentedFrame().y(), -panel->height());
+        EXPECT_EQ(panel->effectiveOpacity(), 0);
+        // The screen moves in frames of 16 ms: it may trail the clock by one.
+        clock->advance(250);
+        EXPECT_NEAR(panel->presentedFrame().y(), c.restY + 20, 1);
+        EXPECT_NEAR(panel->effectiveOpacity(), 1, 0.05);
+        clock->advance(200 + 16);
+        EXPECT_EQ(panel->presentedFrame().y(), c.restY);
+        EXPECT_EQ(panel->effectiveOpacity(), 1);
 
-    screen->SearchLyricHDClose(panel);
-    EXPECT_FALSE(screen->searchPanel());
-    EXPECT_FALSE(screen->panelOpen());
-    EXPECT_FALSE(panel->isUserInteractionEnabled());
-    EXPECT_FALSE(dimming->isUserInteractionEnabled());
-    clock->advance(100);
-    EXPECT_LT(panel->presentedFrame().y(), restY);
-    EXPECT_GT(panel->presentedFrame().y(), restY - 60);
-    EXPECT_GT(dimming->opacity(), 0);
-    EXPECT_LT(dimming->opacity(), 1);
-    clock->advance(100 + 16);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(panel.isNull());
-    EXPECT_TRUE(dimming.isNull());
+        c.close();
+        EXPECT_FALSE(screen->panelOpen());
+        EXPECT_FALSE(panel->isUserInteractionEnabled());
+        EXPECT_FALSE(dimming->isUserInteractionEnabled());
+        clock->advance(100);
+        EXPECT_LT(panel->presentedFrame().y(), c.restY);
+        EXPECT_GT(panel->presentedFrame().y(), c.restY - 60);
+        EXPECT_GT(panel->effectiveOpacity(), 0);
+        EXPECT_LT(panel->effectiveOpacity(), 1);
+        clock->advance(100 + 16);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(panel.isNull());
+        EXPECT_TRUE(dimming.isNull());
+    }
 }
 
 // A push message about to open its page closes the lyric search panel with the dimming, so the
@@ -582,6 +662,34 @@ TEST_F(NowPlayingTest, APlayNextRowShowsItsIconAboveTheSeparator)
         EXPECT_EQ(dark.rgb(), QColor(0xDC, 0xD8, 0xD2).rgb());
         EXPECT_EQ(light.rgb(), QColor(Qt::white).rgb());
     }
+}
+
+// The playing row lies on the list's highlight picture, stretched over the whole row: a wash that
+// deepens towards the bottom, not a flat tint; the other rows show none of it.
+TEST_F(NowPlayingTest, ThePlayingRowLiesOnTheHighlightPicture)
+{
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs({demoSong(8), demoSong(8)});
+    queue->setCurPlayIndex(0);
+    PlayListViewHD list(QRectF(0, 0, 1024, 768));
+    list.RefreshView();
+    auto* playing = qobject_cast<PlayListViewHDCell*>(list.tableView()->cellForRow({0, 0}));
+    auto* other = qobject_cast<PlayListViewHDCell*>(list.tableView()->cellForRow({0, 1}));
+    ASSERT_TRUE(playing && other);
+    // Behind everything else of the row.
+    const auto* back = qobject_cast<const ui::ImageView*>(playing->contentView()->subviews().value(0));
+    ASSERT_TRUE(back) << "the highlight is no picture";
+    EXPECT_EQ(back->image(), PlayViewImage::named(QStringLiteral("playListCellBack.png")));
+    EXPECT_EQ(back->frame(), playing->contentView()->bounds());
+    const QImage lit = ui::Renderer::render(playing);
+    const QImage plain = ui::Renderer::render(other);
+    const qreal scale = lit.devicePixelRatio();
+    // Right of the title's text, above the separator.
+    const qreal x = playing->width() - 10;
+    const QColor high = lit.pixelColor(int(x * scale), int(4 * scale));
+    const QColor low = lit.pixelColor(int(x * scale), int((playing->height() - 4) * scale));
+    EXPECT_NE(high.rgba(), low.rgba()) << "a flat tint";
+    EXPECT_NE(low.rgba(), plain.pixelColor(int(x * scale), int((playing->height() - 4) * scale)).rgba());
 }
 
 TEST_F(NowPlayingTest, TheListPanelMovesToAPointKeepingItsSize)

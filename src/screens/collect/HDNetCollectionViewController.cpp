@@ -111,8 +111,12 @@ void HDNetCollectionViewController::registerNotifications()
         const QString text = info.value(QStringLiteral("object")).toString();
         platform::performOnMain(
             [self, text] {
-                if (self)
-                    HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text);
+                if (!self)
+                    return;
+                HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text);
+                // A sync that failed before it brought the lists: the page stops saying it loads.
+                if (self->m_awaitingLists)
+                    self->setHDCollectiListData();
             },
             true);
     });
@@ -246,7 +250,13 @@ void HDNetCollectionViewController::setHDCollectiListData()
     m_grid->addCellInfos(m_items);
     m_grid->endAddCellInfo();
     delete m_noMusic;
-    if (m_items.isEmpty()) {
+    // While the login's sync is still bringing the lists the page says that it loads, not that
+    // there are none (the hub's cell counts the default list meanwhile).
+    m_awaitingLists = m_items.isEmpty() && isLoginSucceed && controller->awaitingLists();
+    if (m_awaitingLists) {
+        if (!m_loadingTip)
+            showTipsView();
+    } else if (m_items.isEmpty()) {
         m_noMusic = new HDLocalPlayListNoMusicView(
             HDLocalPlayListNoMusicView::frameOnPage(emptyFrame(MubixHDRootViewController::isScreenPortrait()), view()),
             0);
@@ -258,7 +268,7 @@ void HDNetCollectionViewController::setHDCollectiListData()
         requestCovers();
     const QPointer<HDNetCollectionViewController> self = this;
     platform::performOnMain([self] {
-        if (self)
+        if (self && !self->m_awaitingLists)
             self->removeTips();
     });
     m_head->sizeLabel()->setText(capacityText());

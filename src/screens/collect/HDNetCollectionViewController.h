@@ -87,6 +87,7 @@ private:
     PageHeadView* m_editBar = nullptr;
     QPointer<HDLocalPlayListNoMusicView> m_noMusic;
     QPointer<HDTipsView> m_loadingTip;
+    bool m_awaitingLists = false;
     std::unique_ptr<HDdelectAlertView> m_delectAlert;
     std::unique_ptr<AlertForCreateItem> m_nameDialog;
     QList<NetCollectionItemInfo> m_items;

@@ -19,6 +19,7 @@
 #include "playback/musicplayengine.h"
 #include "screens/mv/KeyCatcherView.h"
 #include "screens/mv/MVArtwork.h"
+#include "screens/mv/MVPlayerRootView.h"
 #include "screens/mv/MVScreensLog.h"
 #include "screens/mv/PassThroughView.h"
 #include "screens/nowplaying/PlaySlider.h"
@@ -41,11 +42,19 @@
 
 namespace {
 
+// The size the views are built for (landscape); they follow the view's size from there: the bars
+// by their resizing rules, what stands at shares of the size by placeCentred.
 constexpr qreal W = 1024;
 constexpr qreal H = 768;
-// The toast's place over the picture, and over the end screen's buttons while those show.
-constexpr qreal kToastY = H / 2 - 40;
-constexpr qreal kToastOverEndY = H / 2 - 70 - 79 - 20;
+constexpr qreal kEndButtonWidth = 175;
+constexpr qreal kEndButtonHeight = 140;
+// The toast's place over the picture, and over the end screen's buttons while those show, in a
+// view of height h.
+qreal toastY(qreal h) { return h / 2 - 40; }
+qreal toastOverEndY(qreal h) { return h / 2 - kEndButtonHeight / 2 - 79 - 20; }
+constexpr int kFollowWidth = ui::View::FlexibleWidth;
+constexpr int kFollowRight = ui::View::FlexibleLeftMargin;
+constexpr int kFill = ui::View::FlexibleWidth | ui::View::FlexibleHeight;
 // Said when the service gives no video that plays: no address for it, or an answer the player
 // refuses (an error page, bytes of no video, an answer cut off at its head).
 const char* const kNoPlayableVideo = "获取mv播放地址失败，请稍后再试";
@@ -79,13 +88,20 @@ ui::Button* button(ui::View* parent, const QRectF& frame, const QString& normal,
     return b;
 }
 
-ui::ImageView* picture(ui::View* parent, const QRectF& frame, const QString& name)
+ui::ImageView* picture(ui::View* parent, const QRectF& frame, const QString& name, int resizing = 0)
 {
     auto* v = new ui::ImageView(frame);
     v->setImage(MVArtwork::image(name));
     v->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
+    v->setAutoresizingMask(resizing);
     parent->addSubview(v);
     return v;
+}
+
+// A view of that size whose centre is at the point.
+QRectF centredAt(const QPointF& centre, const QSizeF& size)
+{
+    return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
 }
 
 } // namespace
@@ -156,10 +172,19 @@ HDMovieViewController::~HDMovieViewController()
         m_probe.join();
 }
 
+// Opened or turned upright, the player fills the frame it is given.
+ui::View* HDMovieViewController::loadView()
+{
+    auto* root = new MVPlayerRootView(QRectF(0, 0, W, H));
+    root->setLayoutHandler([this] { placeCentred(); });
+    return root;
+}
+
 void HDMovieViewController::viewDidLoad()
 {
     view()->setBackgroundColor(Qt::black);
     view()->setFrame(0, 0, W, H);
+    view()->setAutoresizingMask(kFill);
     view()->setClipsToBounds(true);
     initView();
     showLoading();
@@ -173,6 +198,7 @@ void HDMovieViewController::initView()
     m_movieView->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     m_movieView->setBackgroundColor(Qt::black);
     m_movieView->setHidden(true);
+    m_movieView->setAutoresizingMask(kFill);
     view()->addSubview(m_movieView);
 
     // A tap on the picture (not on a control) shows or hides the controls; keys come here too.
@@ -181,29 +207,38 @@ void HDMovieViewController::initView()
     tap->addTarget([this] { touchesBegan(); });
     m_keyCatcher->addGestureRecognizer(tap);
     m_keyCatcher->setKeyHandler([this](int key) { keyPressed(key); });
+    m_keyCatcher->setAutoresizingMask(kFill);
     view()->addSubview(m_keyCatcher);
     m_playerView = new PassThroughView(QRectF(0, 0, W, H));
+    m_playerView->setAutoresizingMask(kFill);
     view()->addSubview(m_playerView);
     m_navigationView = new ui::View(QRectF(0, 0, W, 45));
+    m_navigationView->setAutoresizingMask(kFollowWidth);
     m_playerView->addSubview(m_navigationView);
-    picture(m_navigationView, QRectF(0, 0, W, 45), QStringLiteral("hd_mvnavigation.png"));
+    picture(m_navigationView, QRectF(0, 0, W, 45), QStringLiteral("hd_mvnavigation.png"), kFollowWidth);
     picture(m_navigationView, QRectF(104, 0, 2, 45), QStringLiteral("hd_mvcutLine.png"));
-    picture(m_navigationView, QRectF(W - 104, 0, 2, 45), QStringLiteral("hd_mvcutLine.png"));
+    picture(m_navigationView, QRectF(W - 104, 0, 2, 45), QStringLiteral("hd_mvcutLine.png"), kFollowRight);
     m_titleLabel = label(m_navigationView, QRectF(110, 0, W - 220, 45), QStringLiteral("#bbbbbb"), 22, Qt::AlignCenter);
+    m_titleLabel->setAutoresizingMask(kFollowWidth);
     button(m_navigationView, QRectF(0, 0, 104, 45), QStringLiteral("hd_mvreturn_normal.png"),
            QStringLiteral("hd_mvreturn_press.png"), [this] { returnToMain(); }, this);
     m_cacheBtn = button(m_navigationView, QRectF(W - 104, 0, 104, 45), QStringLiteral("hd_mvCache.png"),
                         QStringLiteral("hd_mvCache_press.png"), [this] { saveMV(0); }, this);
     m_cacheBtn->setHidden(true);
+    m_cacheBtn->setAutoresizingMask(kFollowRight);
     m_cacheProgress = label(m_navigationView, QRectF(W - 104, 0, 104, 45), QStringLiteral("#bbbbbb"), 20, Qt::AlignCenter);
     m_cacheProgress->setHidden(true);
+    m_cacheProgress->setAutoresizingMask(kFollowRight);
 
+    // The bottom bar keeps to the bottom edge; the position slider takes what the width gains or
+    // loses, the times and the volume keep to the right of it.
     m_controlView = new ui::View(QRectF(0, H - 115, W, 95));
     m_controlView->setUserInteractionEnabled(false);
+    m_controlView->setAutoresizingMask(kFollowWidth | ui::View::FlexibleTopMargin);
     m_playerView->addSubview(m_controlView);
-    picture(m_controlView, QRectF(0, 0, W, 95), QStringLiteral("hd_mvcontrol.png"));
+    picture(m_controlView, QRectF(0, 0, W, 95), QStringLiteral("hd_mvcontrol.png"), kFollowWidth);
     picture(m_controlView, QRectF(123, 0, 2, 95), QStringLiteral("hd_mvcutLine.png"));
-    picture(m_controlView, QRectF(W - 206, 0, 2, 95), QStringLiteral("hd_mvcutLine.png"));
+    picture(m_controlView, QRectF(W - 206, 0, 2, 95), QStringLiteral("hd_mvcutLine.png"), kFollowRight);
     m_playButton = button(m_controlView, QRectF(0, 0, 123, 95), QStringLiteral("hd_mvpause.png"), QString(),
                           [this] { playAndPause(); }, this);
     m_progressView = new PlaySlider(QRectF(161, 43, 545, 9));
@@ -211,53 +246,79 @@ void HDMovieViewController::initView()
     m_progressView->setUserInteractionEnabled(false);
     m_progressView->setMinimumTrackColor(QColor(0x28, 0x9a, 0xbf, 120));
     m_progressView->setMaximumTrackColor(QColor(0x55, 0x55, 0x55));
+    m_progressView->setAutoresizingMask(kFollowWidth);
     m_controlView->addSubview(m_progressView);
     m_slider = new PlaySlider(QRectF(158, 34, 545, 27));
     m_slider->setMaximumTrackColor(Qt::transparent);
+    m_slider->setAutoresizingMask(kFollowWidth);
     m_slider->addTarget(ui::Control::TouchUpInside | ui::Control::TouchUpOutside,
                         [this] { sliderValueChanged(double(m_slider->value()) * m_movieLength); }, this);
     m_controlView->addSubview(m_slider);
     m_sliderLeftLabel = label(m_controlView, QRectF(713, 38, 40, 20), QStringLiteral("#289abf"), 15, Qt::AlignLeft | Qt::AlignVCenter);
     m_sliderLeftLabel->setText(QStringLiteral("00:00"));
+    m_sliderLeftLabel->setAutoresizingMask(kFollowRight);
     m_sliderRightLabel = label(m_controlView, QRectF(750, 38, 45, 20), QStringLiteral("#bbbbbb"), 15, Qt::AlignLeft | Qt::AlignVCenter);
     m_sliderRightLabel->setText(QStringLiteral("/00:00"));
+    m_sliderRightLabel->setAutoresizingMask(kFollowRight);
     m_speakerIcon = new ui::Button(QRectF(W - 172, 33, 30, 30));
     m_speakerIcon->setImage(PlayViewImage::named(QStringLiteral("playbar_voice_icon.png")), ui::Control::Disabled);
     m_speakerIcon->setEnabled(false);
+    m_speakerIcon->setAutoresizingMask(kFollowRight);
     m_controlView->addSubview(m_speakerIcon);
     m_voiceSlider = new PlaySlider(QRectF(W - 138, 34, 108, 27));
     m_voiceSlider->setMinimumTrackColor(QColor(0x28, 0x9a, 0xbf));
     m_voiceSlider->setMaximumTrackColor(QColor(0x55, 0x55, 0x55));
     m_voiceSlider->addTarget(ui::Control::ValueChanged, [this] { voiceChange(); }, this);
+    m_voiceSlider->setAutoresizingMask(kFollowRight);
     m_controlView->addSubview(m_voiceSlider);
 
     m_grayView = new ui::View(QRectF(0, 0, W, H));
     m_grayView->setHidden(true);
+    m_grayView->setAutoresizingMask(kFill);
     auto* shade = new ui::View(QRectF(0, 0, W, H));
     shade->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#333333"), 0.2));
+    shade->setAutoresizingMask(kFill);
     m_grayView->addSubview(shade);
     view()->addSubview(m_grayView);
-    const auto endButton = [this](qreal cx, const char* normal, const char* pressed, std::function<void()> action) {
-        ui::Button* b = button(m_grayView, QRectF(cx - 87.5, H / 2 - 70, 175, 140), QString::fromLatin1(normal),
+    const auto endButton = [this](const char* normal, const char* pressed, std::function<void()> action) {
+        ui::Button* b = button(m_grayView, QRectF(0, 0, kEndButtonWidth, kEndButtonHeight), QString::fromLatin1(normal),
                                QString::fromLatin1(pressed), std::move(action), this);
         b->setAlpha(0.7);
         return b;
     };
-    endButton(W / 3, "hd_mvEndReturn.png", "hd_mvEndReturn_press.png", [this] { returnToMain(); });
-    endButton(W / 2, "hd_mvEndRestart.png", "hd_mvEndRestart_press.png", [this] { restartMV(); });
-    m_endSaveBtn = endButton(2 * W / 3, "hd_mvSave.png", "hd_mvSave_press.png", [this] { saveMV(1); });
+    m_endReturn = endButton("hd_mvEndReturn.png", "hd_mvEndReturn_press.png", [this] { returnToMain(); });
+    m_endRestart = endButton("hd_mvEndRestart.png", "hd_mvEndRestart_press.png", [this] { restartMV(); });
+    m_endSaveBtn = endButton("hd_mvSave.png", "hd_mvSave_press.png", [this] { saveMV(1); });
     setSystemVolumeToSlider();
+}
+
+// What stands at shares of the view's size. The end screen's buttons are a sixth of the width
+// apart; upright, where that would lay them over each other, a quarter.
+void HDMovieViewController::placeCentred()
+{
+    const qreal w = view()->width();
+    const qreal h = view()->height();
+    const qreal apart = w >= h ? w / 6 : w / 4;
+    const QSizeF endSize(kEndButtonWidth, kEndButtonHeight);
+    if (m_endReturn) {
+        m_endReturn->setFrame(centredAt(QPointF(w / 2 - apart, h / 2), endSize));
+        m_endRestart->setFrame(centredAt(QPointF(w / 2, h / 2), endSize));
+        m_endSaveBtn->setFrame(centredAt(QPointF(w / 2 + apart, h / 2), endSize));
+    }
+    if (m_logo)
+        m_logo->setFrame(centredAt(QPointF(w / 2, h / 2 - 80), m_logo->size()));
+    if (m_loadingAni)
+        m_loadingAni->setFrame(w / 2 - 20, h / 2 + 40, 37, 37);
+    placeToast();
 }
 
 void HDMovieViewController::showLoading()
 {
     const QImage logo = MVArtwork::image(QStringLiteral("hd_mvlogo.png"));
-    const QSizeF size = ui::ImageView::pointSize(logo);
-    m_logo = picture(view(), QRectF(W / 2 - size.width() / 2, H / 2 - 80 - size.height() / 2, size.width(), size.height()),
-                     QStringLiteral("hd_mvlogo.png"));
+    m_logo = picture(view(), QRectF(QPointF(0, 0), ui::ImageView::pointSize(logo)), QStringLiteral("hd_mvlogo.png"));
     m_loadingAni = new ActivityIndicatorView(ActivityIndicatorView::Style::White);
-    m_loadingAni->setFrame(W / 2 - 20, H / 2 + 40, 37, 37);
     view()->addSubview(m_loadingAni);
+    placeCentred();
     m_loadingAni->startAnimating();
 }
 
@@ -689,8 +750,10 @@ void HDMovieViewController::raiseNotices()
 // Over the end screen the toast moves above the three buttons, which it would otherwise cover.
 void HDMovieViewController::placeToast()
 {
-    if (m_mvAlertView)
-        m_mvAlertView->setFrame((W - 210) / 2, m_grayView->isHidden() ? kToastY : kToastOverEndY, 210, 79);
+    if (!m_mvAlertView)
+        return;
+    const qreal h = view()->height();
+    m_mvAlertView->setFrame((view()->width() - 210) / 2, m_grayView->isHidden() ? toastY(h) : toastOverEndY(h), 210, 79);
 }
 
 void HDMovieViewController::sliderValueChanged(double value)
@@ -943,7 +1006,7 @@ void HDMovieViewController::showAlertViewOnMainUI(const QString& text)
     if (m_mvAlertView)
         m_mvAlertView->removeFromSuperview();
     delete m_mvAlertView;
-    m_mvAlertView = new ui::ImageView(QRectF((W - 210) / 2, kToastY, 210, 79));
+    m_mvAlertView = new ui::ImageView(QRectF(0, 0, 210, 79));
     m_mvAlertView->setBackgroundColor(QColor(0, 0, 0, 102));
     m_mvAlertLabel = new ui::Label(QRectF(15, 0, 180, 79));
     m_mvAlertLabel->setTextAlignment(Qt::AlignCenter);
@@ -973,6 +1036,7 @@ void HDMovieViewController::showAlertView(const QString& text, bool needCancel)
     m_cacheNotFinish->setDelegate(this);
     if (!needCancel)
         m_cacheNotFinish->sethideCancelBtn();
-    m_cacheNotFinish->view()->setFrame(0, 0, W, H);
+    m_cacheNotFinish->view()->setFrame(view()->bounds());
+    m_cacheNotFinish->view()->setAutoresizingMask(kFill);
     view()->addSubview(m_cacheNotFinish->view());
 }

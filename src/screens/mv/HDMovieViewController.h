@@ -117,10 +117,12 @@ public:
     void setSystemVolumeToSlider();
 
 protected:
+    ui::View* loadView() override;
     void viewDidLoad() override;
 
 private:
     void initView();
+    void placeCentred();
     void showLoading();
     void registerObservers();
     void startLookup();
@@ -205,6 +207,8 @@ private:
     ui::Label* m_sliderLeftLabel = nullptr;
     ui::Label* m_sliderRightLabel = nullptr;
     ui::View* m_grayView = nullptr;
+    ui::Button* m_endReturn = nullptr;
+    ui::Button* m_endRestart = nullptr;
     ui::Button* m_endSaveBtn = nullptr;
     ui::ImageView* m_mvAlertView = nullptr;
     ui::Label* m_mvAlertLabel = nullptr;

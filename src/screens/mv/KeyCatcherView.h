@@ -5,7 +5,9 @@
 #include <functional>
 
 // A plain view that takes the keyboard while it is the first responder and hands each pressed
-// key to its handler (the video player's Escape).
+// key to its handler (the video player's Escape). Keys go to what lies on top: while a view from
+// outside its superview covers it (an alert over the player), the catcher leaves each key to the
+// scene, which gives Escape to that view's cancel button.
 class KeyCatcherView : public ui::View {
     Q_OBJECT
 public:
@@ -16,5 +18,7 @@ public:
     void keyPressed(QKeyEvent* event) override;
 
 private:
+    bool isCovered() const;
+
     std::function<void(int)> m_handler;
 };

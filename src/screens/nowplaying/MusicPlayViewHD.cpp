@@ -52,6 +52,8 @@
 #include <QMutex>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 MusicPlayViewHD* g_screen = nullptr;
@@ -136,6 +138,15 @@ MusicPlayViewHD::MusicPlayViewHD(const QRectF& frame)
     m_simplifyGesture->setShouldReceiveTouch([this](const ui::Touch& touch) { return touchTogglesLook(touch.view); });
     m_simplifyGesture->addTarget([this] { setSimplify(!m_simplify); });
     m_backView->addGestureRecognizer(m_simplifyGesture);
+    // A control of a view laid over the screen (the download dialog) is a control all the same:
+    // its touch restarts the count to the simplified look. This recognizer never acts itself.
+    m_overlayTouchGesture = new ui::TapGestureRecognizer(this);
+    m_overlayTouchGesture->setShouldReceiveTouch([this](const ui::Touch& touch) {
+        if (qobject_cast<ui::Button*>(touch.view) && !touch.view->isDescendantOf(m_backView))
+            setSimplify(false);
+        return false;
+    });
+    addGestureRecognizer(m_overlayTouchGesture);
     RegistNotification();
     watchPanels();
     // The screen is made at launch, while the remembered song may already have been opened on a
@@ -175,6 +186,13 @@ void MusicPlayViewHD::initView()
     m_musicImageView->setImage(PlayViewImage::named(QStringLiteral("backgroundImage.png")));
     m_musicImageView->setAutoresizingMask(all);
     m_backView->addSubview(m_musicImageView);
+    // The picture that was shown, fading out beneath the next one.
+    m_musicImageViewUnder = new ui::ImageView(QRectF(0, 0, W, H));
+    m_musicImageViewUnder->setContentMode(ui::ImageView::ContentMode::ScaleAspectFill);
+    m_musicImageViewUnder->setClipsToBounds(true);
+    m_musicImageViewUnder->setAutoresizingMask(all);
+    m_musicImageViewUnder->setAlpha(0);
+    m_backView->addSubview(m_musicImageViewUnder);
     m_musicImageViewTop = new ui::ImageView(QRectF(0, 0, W, H));
     m_musicImageViewTop->setContentMode(ui::ImageView::ContentMode::ScaleAspectFill);
     m_musicImageViewTop->setClipsToBounds(true);
@@ -466,7 +484,7 @@ bool MusicPlayViewHD::isPanel(const ui::View* view) const
     if (!shownOver(view))
         return false;
     return view->property(kPanelProperty).toBool() || qobject_cast<const PlayListViewHD*>(view)
-        || view == m_searchPanel || (m_addDialog && view == m_addDialog->view());
+        || (m_alertMaskView && view == m_alertMaskView);
 }
 
 ui::View* MusicPlayViewHD::openPanel() const
@@ -744,13 +762,23 @@ void MusicPlayViewHD::showSingerPicture(const QString& image, const SongInfoPtr&
                                    });
 }
 
+// The picture shown stays beneath, as it shows now, and fades out while the new one (or none: the
+// base background) fades in. A change of song empties the picture at once and the next one is
+// read a moment later: cut to the base, the screen blinked the bare background in between.
 void MusicPlayViewHD::SetSingerImage(const QImage& image)
 {
     ++m_singerImageTicket;
     m_pictureSong.reset();
+    if (!m_musicImageViewTop->image().isNull()) {
+        m_musicImageViewUnder->setImage(m_musicImageViewTop->image());
+        m_musicImageViewUnder->setAlpha(m_musicImageViewTop->opacity());
+    }
     m_musicImageViewTop->setImage(image);
     m_musicImageViewTop->setAlpha(0);
-    ui::Animation::animate(kLookSeconds, [this] { m_musicImageViewTop->setAlpha(1); });
+    ui::Animation::animate(kLookSeconds, [this] {
+        m_musicImageViewTop->setAlpha(1);
+        m_musicImageViewUnder->setAlpha(0);
+    });
 }
 
 void MusicPlayViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request,
@@ -878,7 +906,7 @@ void MusicPlayViewHD::singerBtnClicked() { Back(); }
 
 void MusicPlayViewHD::AddtoCollectEvent()
 {
-    if (m_searchPanel || m_addDialog)
+    if (m_alertView)
         return;
     const SongInfoPtr song = currentQueueSong();
     auto dialog = std::make_unique<HDAddMusicAlertViewController>();
@@ -891,15 +919,17 @@ void MusicPlayViewHD::AddtoCollectEvent()
     ShowAlertView(view);
 }
 
-// The dimming fades in (0.25 s) while the panel drops from above the top edge to 20 pt below
-// its place (0.25 s) and settles there (0.2 s).
-void MusicPlayViewHD::ShowAlertView(ui::View* panel)
+// The dimming fades in (0.25 s) with the panel in it, while the panel drops from above the top
+// edge to 20 pt below its place (0.25 s) and settles there (0.2 s).
+void MusicPlayViewHD::ShowAlertView(ui::View* panel, std::function<void()> gone)
 {
     m_alertMaskView = new ui::View(bounds());
     m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
     m_alertMaskView->setAlpha(0);
     addSubview(m_alertMaskView);
-    addSubview(panel);
+    m_alertView = panel;
+    m_alertGone = std::move(gone);
+    m_alertMaskView->addSubview(panel);
     const QRectF rest = panel->frame();
     panel->setFrame(QRectF(QPointF(rest.x(), -rest.height()), rest.size()));
     const QPointer<ui::View> mask = m_alertMaskView;
@@ -924,29 +954,28 @@ void MusicPlayViewHD::ShowAlertView(ui::View* panel)
 }
 
 // The panel is closed at once (another may open, and the look counts down again): its view rises
-// 60 pt while the dimming fades out (0.2 s), then both go, and the dialog behind the view with
-// them. The panel may ask for its closing from inside its own handler, so nothing of it is
+// 60 pt while the dimming fades out with it (0.2 s), then both go, and the dialog behind the view
+// with them. The panel may ask for its closing from inside its own handler, so nothing of it is
 // deleted here.
 void MusicPlayViewHD::RemoveAlertViewController()
 {
     QPointer<QObject> owner;
-    QPointer<ui::View> panel;
     if (m_addDialog) {
-        panel = m_addDialog->view();
         // Goes with the screen should the screen go first.
         m_addDialog->setParent(this);
         owner = m_addDialog.release();
     }
     if (m_searchPanel) {
-        panel = m_searchPanel;
         owner = m_searchPanel;
         m_searchPanel = nullptr;
     }
+    const QPointer<ui::View> panel = std::exchange(m_alertView, nullptr);
+    const std::function<void()> gone = std::exchange(m_alertGone, {});
     const QPointer<ui::View> mask = m_alertMaskView;
     m_alertMaskView = nullptr;
     setAutoSimplify(true);
     setSimplify(false);
-    if (!mask && !panel && !owner)
+    if (!mask && !panel && !owner && !gone)
         return;
     // Going, they take no taps: those reach the screen under them.
     for (ui::View* going : {mask.data(), panel.data()})
@@ -961,12 +990,14 @@ void MusicPlayViewHD::RemoveAlertViewController()
             if (panel)
                 panel->setFrame(from.translated(0, -kPanelRise));
         },
-        [mask, panel, owner](bool) {
+        [mask, panel, owner, gone](bool) {
             if (panel)
                 panel->removeFromSuperview();
             if (owner)
                 owner->deleteLater();
             delete mask.data();
+            if (gone)
+                gone();
         });
 }
 
@@ -1008,7 +1039,7 @@ void MusicPlayViewHD::DownLoadSongEvent()
 
 void MusicPlayViewHD::SearchLyricEvent()
 {
-    if (m_searchPanel)
+    if (m_alertView)
         return;
     m_searchPanel = new SearchLyricHD(QRectF((width() - 520) / 2, 72, 520, 420));
     m_searchPanel->setDelegate(this);

@@ -12,6 +12,7 @@
 #include "library/SongInfo.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -117,9 +118,13 @@ public:
     // Opens the lyric search panel over the screen, filled with the playing song's names.
     void SearchLyricEvent();
     void SetSearchLyricText();
+    // Closes the open panel: it rises out with its dimming, then goes with its owner.
     void RemoveAlertViewController();
-    // Shows a panel over the dimming, sliding it in from above the top edge.
-    void ShowAlertView(ui::View* panel);
+    // Shows a panel inside the dimming, sliding it in from above the top edge while both fade in.
+    // gone, when given, runs once the panel has left the screen (its owner lets it go there).
+    void ShowAlertView(ui::View* panel, std::function<void()> gone = {});
+    // The open panel's view, or null.
+    ui::View* alertView() const { return m_alertView; }
     void receivePushNotificationNeedSkip();
     static void playFirstMusicAfterImport();
     // A short tip over the screen (over the root screen when it is not shown), for 2 s; any
@@ -212,6 +217,7 @@ private:
     bool m_goesWhenLeaving = false;
     ui::View* m_backView = nullptr;
     ui::ImageView* m_musicImageView = nullptr;
+    ui::ImageView* m_musicImageViewUnder = nullptr;
     ui::ImageView* m_musicImageViewTop = nullptr;
     TiledImageView* m_maskBackView = nullptr;
     ui::View* m_topIconView = nullptr;
@@ -234,6 +240,9 @@ private:
     ui::Label* m_lyricMultiViewTips = nullptr;
     ui::View* m_noneTipView = nullptr;
     ui::View* m_alertMaskView = nullptr;
+    QPointer<ui::View> m_alertView;
+    std::function<void()> m_alertGone;
+    ui::TapGestureRecognizer* m_overlayTouchGesture = nullptr;
     SearchLyricHD* m_searchPanel = nullptr;
     std::unique_ptr<AddAlertBase> m_addDialog;
     ui::TapGestureRecognizer* m_simplifyGesture = nullptr;

@@ -13,8 +13,8 @@ PlayListViewHDCell::PlayListViewHDCell(const QString& identifier, qreal width, q
     setFrame(0, 0, width, height);
     setBackgroundColor(Qt::transparent);
     setSelectionStyle(SelectionStyle::None);
-    m_imgBackView = new ui::View(QRectF(0, 0, width, height));
-    m_imgBackView->setBackgroundColor(QColor(0x0e, 0xa9, 0xe4, 40));
+    m_imgBackView = new ui::ImageView(QRectF(0, 0, width, height));
+    m_imgBackView->setImage(PlayViewImage::named(QStringLiteral("playListCellBack.png")));
     m_imgBackView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     m_insertPlayIcon = new ui::ImageView(QRectF(20, (height - 22) / 2, 22, 22));
     m_insertPlayIcon->setImage(PlayViewImage::named(QStringLiteral("insertPlayIcon.png")));
@@ -27,7 +27,7 @@ PlayListViewHDCell::PlayListViewHDCell(const QString& identifier, qreal width, q
     auto* separator = new ui::ImageView(QRectF(0, height - 2, width, 2));
     separator->setImage(SongRowArtwork::named(QStringLiteral("simpleTableViewSeparator.png")));
     separator->setAutoresizingMask(FlexibleWidth);
-    for (ui::View* v : {m_imgBackView, static_cast<ui::View*>(m_insertPlayIcon), static_cast<ui::View*>(m_labelIndex),
+    for (ui::View* v : {static_cast<ui::View*>(m_imgBackView), static_cast<ui::View*>(m_insertPlayIcon), static_cast<ui::View*>(m_labelIndex),
                         static_cast<ui::View*>(m_labelText), static_cast<ui::View*>(separator)})
         contentView()->addSubview(v);
     setIsHeight(false);

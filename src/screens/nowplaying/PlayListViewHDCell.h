@@ -30,7 +30,7 @@ public:
     ui::ImageView* insertPlayIcon() const { return m_insertPlayIcon; }
 
 private:
-    ui::View* m_imgBackView;
+    ui::ImageView* m_imgBackView;
     ui::Label* m_labelIndex;
     ui::Label* m_labelText;
     ui::ImageView* m_insertPlayIcon;

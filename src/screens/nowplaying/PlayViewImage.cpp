@@ -198,6 +198,18 @@ QImage PlayViewImage::drawn(const QString& name)
         image.setDevicePixelRatio(2);
         return image;
     }
+    if (name == QStringLiteral("playListCellBack.png")) {
+        // The playing row's highlight, stretched over the row: a wash of the list's accent colour
+        // that deepens towards the bottom, with a light line along its top edge.
+        QImage image = canvas(8, 44);
+        QPainter p(&image);
+        QLinearGradient wash(0, 0, 0, 44);
+        wash.setColorAt(0, QColor(0x0e, 0xa9, 0xe4, 22));
+        wash.setColorAt(1, QColor(0x0e, 0xa9, 0xe4, 70));
+        p.fillRect(image.rect(), wash);
+        p.fillRect(QRect(0, 0, 8, 1), QColor(255, 255, 255, 160));
+        return image;
+    }
     if (name == QStringLiteral("play_bar_bg.png") || name == QStringLiteral("playbar_area_bg.png")) {
         QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
         image.fill(name == QStringLiteral("play_bar_bg.png") ? QColor(0x16, 0x1c, 0x24, 235) : QColor(255, 255, 255, 18));

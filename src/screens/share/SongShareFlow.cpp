@@ -115,7 +115,18 @@ void SongShareFlow::openComposer()
     ui::View* v = m_composer->view();
     MusicPlayViewHD::markAsPanel(v);
     v->setFrame((m_host->width() - v->width()) / 2, kComposerTop, v->width(), v->height());
-    m_host->addSubview(v);
+    // Over the now-playing screen the composer is one of its panels: it slides in inside the
+    // screen's dimming, and goes once it has risen out of it.
+    if (auto* screen = qobject_cast<MusicPlayViewHD*>(m_host.data())) {
+        const QPointer<SongShareFlow> self(this);
+        const QPointer<WeiBoShareViewControllerHDSong> composer(m_composer.get());
+        screen->ShowAlertView(v, [self, composer] {
+            if (self && composer && self->m_composer.get() == composer)
+                self->m_composer.release()->deleteLater();
+        });
+    } else {
+        m_host->addSubview(v);
+    }
     m_composer->setSong(m_song);
     m_composer->setShareImage(m_picture);
     m_composer->textView()->becomeFirstResponder(); // the composer's one field takes the typing
@@ -125,6 +136,11 @@ void SongShareFlow::WeiBoShareViewControllerHDClose(WeiBoShareViewControllerHD* 
 {
     if (composer != m_composer.get())
         return;
+    auto* screen = qobject_cast<MusicPlayViewHD*>(m_host.data());
+    if (screen && screen->alertView() == composer->view()) {
+        screen->RemoveAlertViewController();
+        return;
+    }
     composer->view()->removeFromSuperview();
     // Closed from the composer's own timer or button: it goes once that call has returned.
     m_composer.release()->deleteLater();

@@ -22,6 +22,9 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 class CloudListsScreen : public CollectScreenTest {
@@ -226,6 +229,46 @@ TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)
     screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::NewList);
     EXPECT_EQ(shownTip(), "您还没登录");
     EXPECT_FALSE(screen.nameDialog());
+}
+
+// While the login's sync waits for the service the page says that it loads, not that there is no
+// list; the lists show once they come. A sync that fails before them ends the loading: then the
+// page says there is none.
+TEST_F(CloudListsScreen, WhileTheLoginsSyncBringsTheListsThePageSaysItLoads)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QStringList tiles;
+    };
+    const Case cases[] = {{"answered", 200, {"默认收藏 0"}}, {"failed", 500, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<void> release;
+        const std::shared_future<void> held = release.get_future().share();
+        script([&, held](const QByteArray& request) -> std::optional<FakeService::Reply> {
+            held.wait_for(std::chrono::seconds(10));
+            FakeService::Reply reply;
+            reply.body = c.status == 200 ? cloud.answer(request) : QByteArray();
+            reply.contentType = "application/octet-stream";
+            reply.status = c.status;
+            return reply;
+        });
+        LoginOutcome::syncCloudLists(QString::fromLatin1(kUser));
+        HDNetCollectionViewController& screen = open();
+        QApplication::processEvents();
+        EXPECT_FALSE(screen.noMusicView()) << "said there is no list while they load";
+        ASSERT_TRUE(screen.loadingTip());
+        EXPECT_EQ(screen.loadingTip()->tipContent(), "加载中...");
+        release.set_value();
+        finish();
+        EXPECT_EQ(tiles(), c.tiles);
+        EXPECT_EQ(bool(screen.noMusicView()), c.tiles.isEmpty());
+        EXPECT_FALSE(screen.loadingTip());
+        script(nullptr);
+        screen.view()->removeFromSuperview();
+        page.reset();
+    }
 }
 
 // The cloud lists page is narrower than the screen less the side column (the hub's width), and a

@@ -31,7 +31,8 @@ TEST_F(NowPlayingTest, TheAddButtonPutsTheCurrentSongIntoANewLocalList)
     screen->AddtoCollectEvent();
     auto* dialog = qobject_cast<HDAddMusicAlertViewController*>(screen->addDialog());
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->view()->superview(), screen);
+    // Over the screen, inside its dimming.
+    EXPECT_EQ(dialog->view()->superview()->superview(), screen);
     EXPECT_EQ(dialog->addMusicObjectArray(), QList<SongInfoPtr>{song});
     // Local lists, then a new list named in place; Return acts as OK.
     dialog->firstView()->tapRow(0);

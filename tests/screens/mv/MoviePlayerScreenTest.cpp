@@ -20,12 +20,14 @@
 #include "support/FileSizeLimit.h"
 #include "support/OffMain.h"
 #include "support/WindowTap.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 
@@ -74,6 +76,57 @@ TEST_F(MVScreenTest, AnOnlineVideoPlaysThroughTheProxyWithPicturesAndSound)
     EXPECT_FALSE(g_isEnter);
     EXPECT_FALSE(HDMovieViewController::presented());
     EXPECT_TRUE(window->isPortrait()) << "still in landscape after the player closed";
+}
+
+// The player fills the frame it is in: opened in a window taller than wide it is laid out upright,
+// and it follows the window's turns. Every control and the end screen's buttons lie on the screen,
+// the buttons side by side; the bottom bar keeps to the bottom edge and the picture spans the
+// width.
+TEST_F(MVScreenTest, ThePlayerIsLaidOutForTheShapeOfTheWindow)
+{
+    window->resize(600, 800);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isPortrait());
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
+    player->endScreen()->setHidden(false);
+    const auto expectLaidOutFor = [&](const QSizeF& size) {
+        SCOPED_TRACE(size.width());
+        ui::View* screen = player->view();
+        EXPECT_EQ(screen->size(), size);
+        const QRectF whole(QPointF(0, 0), size);
+        QList<QRectF> endButtons;
+        QList<ui::View*> views{screen};
+        while (!views.isEmpty()) {
+            ui::View* v = views.takeFirst();
+            views << v->subviews();
+            if (!qobject_cast<ui::Control*>(v) || v->isHidden())
+                continue;
+            const QRectF at = v->convertRect(v->bounds(), screen);
+            EXPECT_TRUE(whole.contains(at)) << v->metaObject()->className() << " at " << at.x() << ", " << at.y();
+            if (v->superview() == player->endScreen())
+                endButtons << at;
+        }
+        // Side by side, touching at most as closely as the landscape layout has them (a sixth of
+        // 1024 pt apart, 175 pt wide).
+        ASSERT_EQ(endButtons.size(), 3);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_LE(endButtons[i].intersected(endButtons[i + 1]).width(), 175 - 1024 / 6.0 + 0.01) << i;
+        const QRectF bar = player->voiceSlider()->superview()->convertRect(player->voiceSlider()->superview()->bounds(), screen);
+        EXPECT_EQ(bar.bottom(), size.height() - 20);
+        EXPECT_EQ(bar.width(), size.width());
+        EXPECT_EQ(player->movieView()->width(), size.width());
+    };
+    expectLaidOutFor(QSizeF(768, 1024));
+    ASSERT_TRUE(window->savePng(output(QStringLiteral("MVPlayerUpright.png"))));
+    window->resize(800, 600);
+    QApplication::processEvents();
+    ASSERT_FALSE(window->isPortrait());
+    expectLaidOutFor(QSizeF(1024, 768));
+    // Turned, the controls are where they were built for this shape.
+    EXPECT_EQ(player->cacheButton()->frame(), QRectF(1024 - 104, 0, 104, 45));
+    EXPECT_EQ(player->voiceSlider()->frame(), QRectF(1024 - 138, 34, 108, 27));
+    EXPECT_EQ(player->endSaveButton()->frame().center(), QPointF(2 * 1024 / 3.0, 768 / 2));
 }
 
 // Keeping while the proxy still caches, then leaving: the dialog asks; Cancel plays on; OK drops
@@ -467,6 +520,24 @@ TEST_F(MVScreenTest, EscapeAnswersTheDialogAndOtherwiseLeaves)
     env->connected = true;
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
     ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
+    pressKey(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(HDMovieViewController::presented());
+}
+
+// Keys go to what lies on top: Escape over an alert laid on the playing video (a push message's
+// question) closes the alert and leaves the video playing; the next Escape leaves the player.
+TEST_F(MVScreenTest, EscapeClosesAnAlertOverThePlayerBeforeThePlayer)
+{
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
+    QPointer<ui::AlertView> alert =
+        new ui::AlertView(QStringLiteral("Mubix音乐"), QStringLiteral("新歌上架"), nullptr, QStringLiteral("关闭"),
+                          {QStringLiteral("显示")});
+    ASSERT_TRUE(alert->show());
+    pressKey(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(HDMovieViewController::presented(), player) << "the video under the alert closed";
+    EXPECT_TRUE(processEventsUntil([&] { return alert.isNull(); })) << "the alert stayed";
+    EXPECT_TRUE(player->isPlaying());
     pressKey(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(HDMovieViewController::presented());
 }

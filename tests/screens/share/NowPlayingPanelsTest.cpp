@@ -181,6 +181,25 @@ TEST_F(NowPlayingPanels, ATipBubbleOrTheDownloadDialogDoesNotHoldOffTheSimplifie
     }
 }
 
+// The controls of the download dialog laid over the screen are controls too: the count to the
+// simplified look runs from the last touch on one of them, not from the download button's, so the
+// full look stays for 5 s after the dialog's buttons, however long the dialog was open.
+TEST_F(NowPlayingPanels, TheDownloadDialogsButtonsRestartTheCountToTheSimplifiedLook)
+{
+    settle();
+    tap(screen->buttonDownload());
+    QApplication::processEvents();
+    HDDownTip* dialog = downloadDialog();
+    ASSERT_TRUE(dialog);
+    clock->advance(3000);
+    tap(dialog->cancelButton());
+    QApplication::processEvents();
+    clock->advance(MusicPlayViewHD::kSimplifyDelayMs - 1);
+    EXPECT_FALSE(screen->simplify()) << "counted from the download button's tap";
+    clock->advance(1);
+    EXPECT_TRUE(screen->simplify());
+}
+
 // A listener who keeps using the controls keeps them: each touch on a control restarts the count
 // to the simplified look, so taps 1.8 s apart all act and the controls never go in between. While
 // the simplified look is on, a tap where a control of the bar lay (below the edge now) only brings

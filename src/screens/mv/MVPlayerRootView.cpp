@@ -1,0 +1,7 @@
+#include "screens/mv/MVPlayerRootView.h"
+
+void MVPlayerRootView::layoutSubviews()
+{
+    if (m_layout)
+        m_layout();
+}
