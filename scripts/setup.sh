@@ -94,17 +94,21 @@ echo "Installing: ${missing[*]}"
 # Ends the set-up with why root is out of reach and what the user does then.
 no_root() {
   echo "scripts/setup.sh: $1" >&2
-  echo "Run scripts/setup.sh as root (su -c scripts/setup.sh), then this command again." >&2
+  echo "Have scripts/setup.sh run as root (su -c scripts/setup.sh, with root's password), then this command again." >&2
   exit 1
 }
 if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
   no_root "these packages are missing and installing them needs root (no sudo here): ${missing[*]}"
 fi
+# sudo is asked as apt-get will be, to run a command: first without a question, which a user whose
+# rules need no password passes (a cloud image's default user, whose own password is locked),
+# then with one. "sudo -v" would not do: under Debian's default verifypw=all it asks for the
+# password of every user who has one rule that needs it, as the group sudo's does.
 # sudo's own word for a user it refuses ("not in the sudoers file", or no terminal to ask the
 # password at) does not say what to do.
-if [ -n "$sudo" ]; then
-  echo "(as root, through sudo, which may ask for your password)"
-  sudo -v || no_root "installing the missing packages needs root, which sudo did not grant (its word is above)."
+if [ -n "$sudo" ] && ! sudo -n true 2>/dev/null; then
+  echo "(as root, through sudo, which asks for your password)"
+  sudo true || no_root "installing the missing packages needs root, which sudo did not grant (its word is above)."
 fi
 # Through env: sudo resets the environment, and apt-get's debconf would try its dialogs (and, at a
 # terminal, could stop on a question) without DEBIAN_FRONTEND.

@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 #include "platform/QuitSignal.h"
+#include "platform/TraceLog.h"
 #include "platform/WebView.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/StartRefusal.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv)
     }
     quitOnSignals(app);
     on_exit(endAtOnceUnlessTheApplicationEnded, &instanceLock);
+    // Opened once the home is this instance's: a refused second start leaves the first's file.
+    platform::TraceLog::open();
 
     // Every subsystem comes up in one order; the window shows the root screen when start() returns.
     AppDelegate delegate;

@@ -57,9 +57,10 @@ void MXCommonTools::msgBox(const QString& text)
     platform::performOnMain([text] { boxOnMainThread(text); }, true);
 }
 
-bool MXCommonTools::boxOnMainThread(const QString& text)
+bool MXCommonTools::boxOnMainThread(const QString& text, bool modal)
 {
     auto* alert = new ui::AlertView(QStringLiteral("..."), text, nullptr, QStringLiteral("收到"));
+    alert->setModal(modal);
     // A shown alert deletes itself once dismissed; one that found no window to show in does not.
     if (alert->show())
         return true;

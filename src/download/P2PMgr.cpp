@@ -5,8 +5,10 @@
 #include "download/WholeFileCheck.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
+#include "platform/TraceLog.h"
 #include "settings/CdnProtocol.h"
 
+#include "p2p/common/Clock.h"
 #include "p2p/communicate/Network.h"
 #include "p2p/download/CFtpManager.h"
 #include "p2p/mvproxy/MVProxy.h"
@@ -192,6 +194,8 @@ void P2PMgr::setFirstPorts(int udpPort, int httpPort)
 
 bool P2PMgr::init(int port, const QString& serverList)
 {
+    // The core's notes are the application's trace lines.
+    common::SetTraceSink([](const char* text) { qCInfo(lcTrace, "%s", text); });
     if (!m_network)
         m_network = std::make_unique<communicate::Network>();
     communicate::NetworkConfig config;

@@ -129,8 +129,9 @@ public:
     // Shows a one-button message box (title "...", button "收到") on the main thread and waits
     // until it is shown; from the main thread it runs at once.
     static void msgBox(const QString& text);
-    // False when there was no window to show it in.
-    static bool boxOnMainThread(const QString& text);
+    // False when there was no window to show it in. A box that is not modal leaves the window
+    // usable while it shows.
+    static bool boxOnMainThread(const QString& text, bool modal = true);
     // Year, month, day, hour, minute and second in the local time zone.
     static QList<int> tokenDate(const QDateTime& date);
     // The view drawn into an image of the rectangle's size, shifted by its origin.

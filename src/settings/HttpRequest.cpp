@@ -3,6 +3,7 @@
 #include "foundation/PictureDecoder.h"
 #include "foundation/StatisticInfo.h"
 #include "platform/MainThread.h"
+#include "platform/TraceLog.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/OperationQueue.h"
@@ -85,7 +86,7 @@ void HttpRequest::setCarriesPicture()
 void HttpRequest::startAsynchronous()
 {
     if (platform::isMainThread())
-        qCInfo(lcSettings, "ui therad start");
+        qCInfo(lcTrace, "ui therad start");
     CheckUserAgent();
     // The region rule may put a blocking question to the service: never on the caller's thread.
     OperationQueue::dispatchGlobal([self = shared_from_this()] {

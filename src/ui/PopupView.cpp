@@ -20,6 +20,7 @@ constexpr qreal kButtonHeight = 44;
 constexpr qreal kPadding = 16;
 const QColor kBlue(0x00, 0x7A, 0xFF);
 const QColor kRed(0xFF, 0x3B, 0x30);
+const QColor kDimmed(0, 0, 0, 100);
 
 // The box is a plain rounded panel; it swallows taps so that they do not reach the backdrop.
 class Panel : public View {
@@ -49,8 +50,20 @@ qreal textHeight(const QFont& font, const QString& text, qreal width)
 
 PopupView::PopupView()
 {
-    setBackgroundColor(QColor(0, 0, 0, 100));
+    setBackgroundColor(kDimmed);
     setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+}
+
+void PopupView::setModal(bool modal)
+{
+    m_modal = modal;
+    setBackgroundColor(modal ? kDimmed : QColor(Qt::transparent));
+}
+
+View* PopupView::hitTest(const QPointF& point)
+{
+    View* hit = View::hitTest(point);
+    return hit == this && !m_modal ? nullptr : hit;
 }
 
 void PopupView::setTitle(const QString& title)

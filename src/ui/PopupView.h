@@ -30,6 +30,12 @@ public:
     bool isShown() const { return m_shown; }
     void dismissWithClickedButtonIndex(int index, bool animated);
 
+    // A popup that is not modal leaves the window usable while it shows: its backdrop is clear
+    // and a tap beside its box reaches what lies under it. Modal by default.
+    void setModal(bool modal);
+    bool isModal() const { return m_modal; }
+    View* hitTest(const QPointF& point) override;
+
 protected:
     PopupView();
     void present(View* host);
@@ -55,6 +61,7 @@ private:
     View* m_box = nullptr;
     bool m_shown = false;
     bool m_dismissed = false;
+    bool m_modal = true;
 };
 
 } // namespace ui

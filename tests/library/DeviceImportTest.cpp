@@ -81,6 +81,31 @@ struct ImportEnv : LibraryDb {
     QStringList tips;
 };
 
+// The application in the background, as the import's read asks it; the test knows when the
+// read waits there rather than guessing a time: a thread kept from running on a busy machine may
+// not have begun in 100 ms.
+class Background {
+public:
+    Background()
+    {
+        HDitoolsMonitorData::setBackgroundTest([this] {
+            ++m_asked;
+            return m_in.load();
+        });
+    }
+    ~Background() { HDitoolsMonitorData::setBackgroundTest({}); }
+    // True once the read has asked twice, which it does only while it waits; false after 10 s.
+    bool waitedFor()
+    {
+        return processEventsUntil([this] { return m_asked.load() >= 2; }, 10000);
+    }
+    void end() { m_in = false; }
+
+private:
+    std::atomic<bool> m_in{true};
+    std::atomic<int> m_asked{0};
+};
+
 // The library's watcher started again on a manual clock, counting the library's changes.
 // Declared after the test's ImportEnv, so that it ends first.
 struct Watching {
@@ -461,14 +486,14 @@ TEST(DeviceImport, ReadPausesInTheBackground)
 {
     ImportEnv env;
     makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("A"), QStringLiteral("S"));
-    std::atomic<bool> background{true};
-    HDitoolsMonitorData::setBackgroundTest([&] { return background.load(); });
+    Background background;
     Posts posts;
     g_isFinishedWriteBase = true;
     std::thread requester([] { HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo(); });
-    EXPECT_FALSE(processEventsUntil([&] { return posts.count("ipod_music_synch_finish") > 0; }, 100));
+    EXPECT_TRUE(background.waitedFor());
+    EXPECT_EQ(posts.count("ipod_music_synch_finish"), 0);
     EXPECT_TRUE(HDLocalSyncMgr::localSyncMgr()->isMusicListUpdating());
-    background = false;
+    background.end();
     requester.join();
     EXPECT_EQ(posts.count("ipod_music_synch_finish"), 1);
     ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 1; }, 10000));
@@ -485,15 +510,14 @@ TEST(DeviceImport, TheOldRowsStayUntilTheNewOnesAreWritten)
     env.importAndWait(posts);
     ASSERT_EQ(ManageAllMusic::iPodcount(), 1);
     makeTaggedMp3(env.music + QStringLiteral("/b.mp3"), QStringLiteral("B"), QStringLiteral("S"));
-    std::atomic<bool> background{true};
-    HDitoolsMonitorData::setBackgroundTest([&] { return background.load(); });
+    Background background;
     std::thread requester([] { HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo(); });
     // The read waits at the first file while the application is in the background.
-    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(background.waitedFor());
     EXPECT_TRUE(HDLocalSyncMgr::localSyncMgr()->isMusicListUpdating());
     EXPECT_EQ(ManageAllMusic::iPodcount(), 1) << "the library's songs went while the folder was read";
     EXPECT_EQ(ManageAllMusic::findMusicsONIpadByOwer(ManageAllMusic::OriginDevice).size(), 1);
-    background = false;
+    background.end();
     requester.join();
     ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 2; }, 10000));
     HDLocalSyncMgr::localSyncMgr()->waitForWriter();

@@ -48,12 +48,22 @@ STUB
 # as an unreachable mirror does.
 printf '#!/usr/bin/env bash\necho "apt-get $* (frontend ${DEBIAN_FRONTEND:-dialog})" >>"$CALLS"\n[ -z "${FAIL_APT:-}" ] || { echo "E: Failed to fetch" >&2; exit 100; }\n' >"$work/bin/apt-get"
 # sudo resets the environment as Debian's does (env_reset), keeping only the path; it notes that
-# it was asked. SUDO_REFUSES makes it refuse the user, as for one not in the sudoers file.
+# it was asked. By default the user has a password, which sudo asks for (and is given) except
+# with -n. SUDO_REFUSES makes it refuse the user, as for one not in the sudoers file.
+# SUDO_NOPASSWD is a cloud image's default user: a locked password, the group sudo's rule (which
+# needs a password) and one of its own that needs none; under Debian's default verifypw=all, -v
+# asks for the password that user does not have, while a command goes through without one.
 cat >"$work/bin/sudo" <<'STUB'
 #!/usr/bin/env bash
 echo "sudo $1" >>"$CALLS"
-if [ "$1" = -v ]; then
-  [ -z "${SUDO_REFUSES:-}" ] || { echo "newbie is not in the sudoers file." >&2; exit 1; }
+[ -z "${SUDO_REFUSES:-}" ] || { echo "newbie is not in the sudoers file." >&2; exit 1; }
+no_question=""
+[ "$1" != -n ] || { no_question=1; shift; }
+if [ "$1" = -v ] || { [ -n "$no_question" ] && [ -z "${SUDO_NOPASSWD:-}" ]; }; then
+  if [ -n "${SUDO_NOPASSWD:-}" ] || [ -n "$no_question" ]; then
+    echo "sudo: a password is required" >&2
+    exit 1
+  fi
   exit 0
 fi
 exec env -i PATH="$PATH" CALLS="$CALLS" "$@"
@@ -93,16 +103,24 @@ MISSING="mpv" setup >/dev/null 2>&1 || fail "setup.sh failed when a package was 
 grep -q "^apt-get install.* mpv " "$CALLS" || fail "setup.sh did not see a package removed since its last check"
 rm -rf "$setup_checkout/build"
 
-# Two packages missing, for root and for another user (through sudo, which resets the
-# environment): exactly those are installed, and apt-get asks nothing.
-for user_id in 0 1000; do
+# Two packages missing, for root, for another user with a password, and for a cloud image's
+# default user (through sudo, which resets the environment): exactly those are installed, and
+# apt-get asks nothing.
+for user in 0 1000 cloud; do
   : >"$CALLS"
-  USER_ID=$user_id MISSING="xdotool mpv" setup >/dev/null 2>&1 ||
-    fail "setup.sh failed for user $user_id when dpkg knew none of two packages"
+  user_id=${user/cloud/1000}
+  nopasswd=""
+  [ "$user" != cloud ] || nopasswd=1
+  USER_ID=$user_id SUDO_NOPASSWD=$nopasswd MISSING="xdotool mpv" setup >/dev/null 2>&1 ||
+    fail "setup.sh failed for user $user when dpkg knew none of two packages"
   grep -qx "apt-get install -y -q --no-install-recommends mpv xdotool (frontend noninteractive)" "$CALLS" ||
-    fail "setup.sh for user $user_id did not install exactly the two missing packages without questions:" \
+    fail "setup.sh for user $user did not install exactly the two missing packages without questions:" \
       "$(grep apt-get "$CALLS" || echo none)"
-  [ "$(calls sudo)" = "$((user_id == 0 ? 0 : 3))" ] || fail "setup.sh for user $user_id ran sudo $(calls sudo) times"
+  if [ "$user_id" = 0 ]; then
+    [ "$(calls sudo)" = 0 ] || fail "setup.sh for root ran sudo $(calls sudo) times"
+  else
+    [ "$(calls "sudo env")" = 2 ] || fail "setup.sh for user $user ran apt-get through sudo $(calls "sudo env") times, not twice"
+  fi
 done
 # Run by root in a checkout of another user's, it leaves no build folder of root's there.
 if [ "$(/usr/bin/id -u)" = 0 ]; then

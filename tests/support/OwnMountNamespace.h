@@ -24,7 +24,7 @@ constexpr const char* kInsideVariable = "MUBIX_TEST_OWN_MOUNT_NAMESPACE";
 inline bool inside() { return std::getenv(kInsideVariable) != nullptr; }
 
 struct Run {
-    bool started = false; // false when this machine makes no user namespaces (output says why)
+    bool started = false; // false when no user namespace could be made for this process (output says why)
     bool passed = false;  // the test ran in the child and passed
     std::string output;
 };
@@ -52,8 +52,8 @@ inline Run rerun(const char* testName)
 {
     const QStringList unshare{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
                               QStringLiteral("--")};
-    // The namespaces alone first: a machine that makes none (a container's rules, a kernel
-    // setting) is told from a failure of the test.
+    // The namespaces alone first: a process that may make none (inside a chroot, under a
+    // container's rules or a kernel setting) is told from a failure of the test.
     Run run = runInChild("unshare", unshare + QStringList{QStringLiteral("true")}, 10000);
     if (!run.passed)
         return run;
@@ -85,7 +85,10 @@ inline bool mountTmpfs(const QByteArray& folder, const char* testName, const cha
     const Run run = rerun(testName);
     if (!run.started)
         [&run] {
-            GTEST_SKIP() << "this machine makes no user namespaces, and only root may mount here: " << run.output;
+            GTEST_SKIP() << "no user namespace could be made for this process (the kernel makes none inside a chroot; "
+                            "elsewhere a container's rules or a kernel setting forbid them), and only root may mount "
+                            "here: "
+                         << run.output;
         }();
     else
         EXPECT_TRUE(run.passed) << run.output;

@@ -14,7 +14,8 @@ namespace common {
 
 namespace {
 std::atomic<TickSource> tickSource{nullptr};
-}
+std::atomic<TraceSink> traceSink{nullptr};
+} // namespace
 
 int64_t Now()
 {
@@ -24,6 +25,8 @@ int64_t Now()
 }
 
 void SetTickSource(TickSource source) { tickSource.store(source); }
+
+void SetTraceSink(TraceSink sink) { traceSink.store(sink); }
 
 } // namespace common
 
@@ -59,6 +62,10 @@ void TraceAlways(const char* format, ...)
     va_end(args);
     if (text.empty() && format && *format)
         return;
+    if (const common::TraceSink sink = common::traceSink.load()) {
+        sink(text.c_str());
+        return;
+    }
     std::printf("Log: %s\n", text.c_str());
     std::fflush(stdout);
 }

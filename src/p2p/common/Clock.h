@@ -13,6 +13,10 @@ int64_t Now();
 // Tests put a manual clock here; nullptr restores the default.
 using TickSource = uint32_t (*)();
 void SetTickSource(TickSource source);
+// Where TraceAlways's lines go (the text, without "Log: " or a newline): the application hands
+// them to its trace log. nullptr restores standard output.
+using TraceSink = void (*)(const char* text);
+void SetTraceSink(TraceSink sink);
 
 } // namespace common
 
@@ -22,5 +26,6 @@ uint32_t GetTickCount();
 void Sleep(uint32_t milliseconds);
 bool DeleteFile(const std::string& path);
 bool TouchFile(const std::string& path);
-// Writes "Log: " + the formatted text + a newline to standard output.
+// Writes "Log: " + the formatted text + a newline to standard output, or hands the text to the
+// trace sink when one is set.
 void TraceAlways(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -37,10 +37,13 @@ void LibraryNotice::tell(DBVersionControl::Problem problem, platform::AppHome::W
     qCWarning(lcShell) << "Library notice shown:" << message;
     const bool rebuilt = disk.isEmpty()
         && (problem == DBVersionControl::Problem::SetAside || problem == DBVersionControl::Problem::SetAsideSongsUnlisted);
+    // A home that takes no writes leaves online songs to play: that notice holds nothing back,
+    // and the window acts whether or not the user has answered it.
+    const bool modal = disk.isEmpty();
     // Queued, so that from the start-up thread it runs once start() has made the window. The
     // notice of a rebuilt library stays owed to the next start until it is on the screen.
-    platform::performOnMain([message, rebuilt] {
-        if (MXCommonTools::boxOnMainThread(message) && rebuilt)
+    platform::performOnMain([message, rebuilt, modal] {
+        if (MXCommonTools::boxOnMainThread(message, modal) && rebuilt)
             LibraryRebuild::paid(LibraryRebuild::Debt::Notice);
         else if (rebuilt)
             qCWarning(lcShell) << "no window for the library notice; the next start shows it";

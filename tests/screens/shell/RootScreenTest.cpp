@@ -20,6 +20,7 @@
 #include "screens/nowplaying/PlayBarHost.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/shell/EmptyTabPage.h"
+#include "screens/shell/LibraryNotice.h"
 #include "screens/shell/MXRounderView.h"
 #include "screens/shell/MXSleepTimerController.h"
 #include "screens/shell/MubixHDNavigationController.h"
@@ -28,6 +29,7 @@
 #include "screens/shell/PageCache.h"
 #include "screens/shell/TabPages.h"
 #include "screens/shell/TestPageOneViewController.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -254,6 +256,31 @@ TEST_F(RootScreenTest, EachTabKeepsItsStackWithItsOpenPages)
     EXPECT_EQ(screen->currentStack()->topViewController()->view()->frame().x(), 120);
     EXPECT_EQ(search->appeared, 0) << "the list page on top hears it, not the root page";
     EXPECT_EQ(screen->pageCache().totalCost(), 20 + 20 + 10);
+}
+
+// A home that takes no writes is told in a notice that holds nothing back: while it shows, the
+// tabs answer taps, and 收到 still puts it away.
+TEST_F(RootScreenTest, TheWindowActsWhileTheNoticeOfAHomeThatTakesNoWritesShows)
+{
+    show();
+    for (const auto state : {platform::AppHome::WriteState::Full, platform::AppHome::WriteState::ReadOnly}) {
+        SCOPED_TRACE(LibraryNotice::text(state).toStdString());
+        tap(tabCentre(0));
+        ASSERT_EQ(currentTitle(), "我的");
+        LibraryNotice::tell(DBVersionControl::Problem::None, state);
+        ASSERT_TRUE(processEventsUntil([&] { return alerts().size() == 1; }));
+        ui::AlertView* notice = alerts().first();
+        EXPECT_EQ(notice->message(), LibraryNotice::text(state));
+        clock->advance(300);
+        tap(tabCentre(2));
+        EXPECT_EQ(currentTitle(), "乐库") << "the tab did not answer while the notice showed";
+        ASSERT_EQ(alerts().size(), 1);
+        ui::Button* answer = notice->buttonAtIndex(notice->cancelButtonIndex());
+        ASSERT_NE(answer, nullptr);
+        tap(answer->convertPoint(answer->bounds().center(), nullptr));
+        clock->advance(300);
+        EXPECT_TRUE(processEventsUntil([&] { return alerts().isEmpty(); })) << "收到 did not put the notice away";
+    }
 }
 
 TEST_F(RootScreenTest, DraggingTheTopPagePopsItOnlyPastTwoHundredPoints)
