@@ -112,11 +112,9 @@ private:
             << "  scgi_temp_path " << d << "/scgi;\n"
             << "  proxy_cache_path " << d << "/cache levels=1:2 keys_zone=videos:1m max_size=4g inactive=10m"
             << " use_temp_path=off;\n"
-            // The origin's connections are kept between answers, as the MV proxy keeps them.
-            << "  upstream origin {\n    server 127.0.0.1:" << originPort_ << ";\n    keepalive 4;\n  }\n"
+            // A connection of its own for each answer from the origin, as the MV proxy asks it.
             << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    location / {\n"
-            << "      proxy_pass http://origin;\n      proxy_http_version 1.1;\n"
-            << "      proxy_set_header Connection \"\";\n"
+            << "      proxy_pass http://127.0.0.1:" << originPort_ << ";\n      proxy_http_version 1.1;\n"
             << "      proxy_buffering on;\n      proxy_cache videos;\n      proxy_cache_valid 200 206 10m;\n"
             << "    }\n  }\n}\n";
     }

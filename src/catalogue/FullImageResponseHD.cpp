@@ -27,6 +27,34 @@ QString content(const xmlNode* node)
     return result;
 }
 
+// The UTF-16 units of UTF-8 text: a four-byte sequence is two, continuation bytes none.
+qint64 utf16Units(const xmlChar* text)
+{
+    qint64 units = 0;
+    for (const xmlChar* c = text; c && *c; ++c)
+        units += (*c & 0xC0) == 0x80 ? 0 : (*c >= 0xF0 ? 2 : 1);
+    return units;
+}
+
+// The UTF-16 units of what content() makes of a node, counted where the tree holds its text:
+// nothing is copied. An element's content is the text of its text and character data nodes at
+// every depth.
+qint64 contentUnits(const xmlNode* node)
+{
+    if (!node)
+        return 0;
+    if (node->type != XML_ELEMENT_NODE)
+        return utf16Units(node->content);
+    qint64 units = 0;
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            units += contentUnits(child);
+        else if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+            units += utf16Units(child->content);
+    }
+    return units;
+}
+
 const xmlNode* childNamed(const xmlNode* parent, const char* name)
 {
     for (const xmlNode* n = parent->children; n; n = n->next) {
@@ -87,31 +115,41 @@ FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
     const xmlNode* fileDir = childNamed(root, "FileDir");
     if (!fileDir)
         return;
-    const QString base = content(fileDir);
     status = -2;
     const xmlNode* infos = childNamed(root, "ImageInfos");
     if (!infos)
         return;
-    // Entries are read as the document has them: file name first, singer second.
+    // The texts are counted where the tree holds them, before any is copied: the folder's text is
+    // repeated in every address, and a list of one long text would otherwise be copied, then
+    // built into an address, before it was refused.
+    const qint64 folderUnits = contentUnits(fileDir);
+    const qint64 addressPartUnits = QStringLiteral("softimage/").size() + kFolderNameLength + 1;
     qint64 characters = 0;
+    qint64 singerUnits = 0;
+    const xmlNode* singerNode = nullptr;
     for (const xmlNode* entry = infos->children; entry; entry = entry->next) {
         const xmlNode* nameNode = entry->children;
-        const QString fileName = content(nameNode);
-        if (singer.isEmpty() && nameNode)
-            singer = content(nameNode->next);
-        if (fileName.size() < kFolderNameLength)
-            continue;
-        QString url = base + QStringLiteral("softimage/") + fileName.left(kFolderNameLength) + u'/' + fileName;
-        characters += url.size();
-        if (characters + singer.size() > kMaxCharacters) {
+        if (!singerNode && nameNode && nameNode->next && contentUnits(nameNode->next) > 0) {
+            singerNode = nameNode->next;
+            singerUnits = contentUnits(singerNode);
+        }
+        const qint64 nameUnits = contentUnits(nameNode);
+        if (nameUnits >= kFolderNameLength)
+            characters += folderUnits + addressPartUnits + nameUnits;
+        if (characters + singerUnits > kMaxCharacters) {
             qCWarning(lcCatalogue, "singer image list of %lld bytes refused: its addresses hold more than %lld characters",
                       qlonglong(xml.size()), qlonglong(kMaxCharacters));
-            singer.clear();
-            urls.clear();
             status = -1;
             return;
         }
-        urls.append(std::move(url));
+    }
+    // Entries are read as the document has them: file name first, singer second.
+    const QString base = content(fileDir);
+    singer = content(singerNode);
+    for (const xmlNode* entry = infos->children; entry; entry = entry->next) {
+        const QString fileName = content(entry->children);
+        if (fileName.size() >= kFolderNameLength)
+            urls.append(base + QStringLiteral("softimage/") + fileName.left(kFolderNameLength) + u'/' + fileName);
     }
     status = 0;
 }

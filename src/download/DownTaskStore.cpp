@@ -209,8 +209,9 @@ namespace {
 
 using TaskKey = std::pair<QString, int>;
 
-// The rows of each task key (song hash and kind) in the table, read in one pass: a batch of
-// thousands of deletions then reads the table once instead of looking each key up.
+// The rows of each task key (song hash and kind) in the table, read in one pass. The key has no
+// index: a deletion by key reads the whole table, and once for each of thirty thousand tasks it
+// held the deletion for minutes (and the application's end with it).
 QHash<TaskKey, QStringList> rowsByKey(const QString& table)
 {
     QHash<TaskKey, QStringList> rows;

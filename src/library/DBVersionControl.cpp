@@ -16,7 +16,6 @@ namespace {
 const QString kVersionTable = QStringLiteral("db_version");
 const QString kAllMusic = QStringLiteral("allmusic");
 const QString kDownTask = QStringLiteral("DownTask");
-const QString kDownTaskCopy = QStringLiteral("DownTaskCopy");
 const QString kPlayList = QStringLiteral("playlist");
 
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
@@ -162,13 +161,7 @@ const char* const kDownTaskCopyColumns = "SavePath, TempPath, DownProgress, Song
                                          "M4aFileSize, AddedTime";
 } // namespace
 
-bool DBVersionControl::addDownTaskCopyTable()
-{
-    if (!db()->executeUpdate(downTaskCopyTableSql()))
-        return false;
-    db()->executeUpdate(taskKeyIndexSql(kDownTaskCopy));
-    return true;
-}
+bool DBVersionControl::addDownTaskCopyTable() { return db()->executeUpdate(downTaskCopyTableSql()); }
 
 // The mirror and its rows come together or not at all, so that a start that could not copy the
 // rows (a full disk) copies them at the next start. The columns are named: the task table may
@@ -177,25 +170,8 @@ bool DBVersionControl::addDownTaskCopyTableWithRows()
 {
     const QString copy = QStringLiteral("INSERT INTO DownTaskCopy (%1) SELECT %1 FROM DownTask")
                              .arg(QLatin1String(kDownTaskCopyColumns));
-    return db()->runInTransaction([&copy](SqliteConnection& c) {
-        return c.exec(downTaskCopyTableSql()) && c.exec(copy) && c.exec(taskKeyIndexSql(kDownTaskCopy));
-    });
-}
-
-// The task rows are found by the song's hash and kind (a finished song's progress, a deletion):
-// without an index each of those statements read the whole table, thousands of rows for a user
-// who keeps many songs. IF NOT EXISTS: a file that has it already, or an older one that lacks it,
-// opens unchanged otherwise.
-QString DBVersionControl::taskKeyIndexSql(const QString& table)
-{
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1HashKind ON %1 (FileHash, QualityType)").arg(table);
-}
-
-void DBVersionControl::addDownTaskKeyIndexes()
-{
-    for (const QString& table : {kDownTask, kDownTaskCopy})
-        if (TableCheck::hasTable(table))
-            db()->executeUpdate(taskKeyIndexSql(table));
+    return db()->runInTransaction(
+        [&copy](SqliteConnection& c) { return c.exec(downTaskCopyTableSql()) && c.exec(copy); });
 }
 
 QString DBVersionControl::downTaskCopyTableSql()
@@ -280,10 +256,8 @@ void DBVersionControl::makeTableChange(int v)
     if (v < 15)
         addNetListOfflineTable();
     // The copy follows only a table just created, so a repeated step cannot double the rows.
-    if (v < 16 && !TableCheck::hasTable(kDownTaskCopy))
+    if (v < 16 && !TableCheck::hasTable(QStringLiteral("DownTaskCopy")))
         addDownTaskCopyTableWithRows();
-    // Looked at on every start, so files of this version made before the index gain it too.
-    addDownTaskKeyIndexes();
     if (v < 17)
         addColumns(kDownTask, {QStringLiteral("alter table DownTask add DownMode INTEGER NOT NULL DEFAULT 0")});
     if (v < 18)

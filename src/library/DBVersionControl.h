@@ -42,14 +42,11 @@ public:
     // The mirror of the task table with a copy of its rows, in one transaction.
     static bool addDownTaskCopyTableWithRows();
     static bool addPlayStatisticTable();
-    // The index of the task tables on the song's hash and kind, on each table there is.
-    static void addDownTaskKeyIndexes();
     // Merges the search history of an older installation's "BooKMark.sqlite" once.
     static void mergeBookMarkContent();
 
 private:
     static QString downTaskCopyTableSql();
-    static QString taskKeyIndexSql(const QString& table);
     // Runs the steps; true when the version and the tables are there afterwards.
     static bool migrate();
     // Brings the open file up, or says why it stays as it is.

@@ -89,7 +89,7 @@ void musicplayengine::enqueueBufferQuit()
 
 bool musicplayengine::failWithErrorCode(int code, const char* site)
 {
-    bool notify = false, replay = false, unheard = false;
+    bool notify = false, replay = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         if (m_errorCode != AS_NO_ERROR)
@@ -107,9 +107,6 @@ bool musicplayengine::failWithErrorCode(int code, const char* site)
             notify = true;
         }
         const int st = m_state;
-        unheard = !m_bOnelineStop
-                  && (st == AS_STARTING_FILE_THREAD || st == AS_WAITING_FOR_DATA || st == AS_FLUSHING_EOF
-                      || st == AS_WAITING_FOR_QUEUE_TO_START);
         if (st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING) {
             setStateAndReason(AS_STOPPING, AS_STOPPING_ERROR);
             if (m_audioQueue) {
@@ -123,14 +120,9 @@ bool musicplayengine::failWithErrorCode(int code, const char* site)
             }
         }
     }
-    if (notify) {
+    if (notify)
         m_playerMgr->changeStateNotify(PlayStateOnlineFailed);
-        // A song that fails before a sound of it was heard is a song that could not be opened:
-        // the next one follows after the next-song timer, as after a file or an address that
-        // fails to open, instead of the list stopping on it until the user moves on.
-        if (unheard && playMode() != kRepeatOne)
-            threadToPlayNext();
-    } else if (replay)
+    else if (replay)
         replayOnline();
     return notify;
 }

@@ -114,9 +114,20 @@ TEST(SingerImageTest, ListsPastWhatTheReaderBuildsAreRefused)
          list(QByteArray(FullImageResponseHD::kMaxCharacters - addressBeyondFolder, 'd'), 0), true},
         {"one character more", list(QByteArray(FullImageResponseHD::kMaxCharacters - addressBeyondFolder + 1, 'd'), 0),
          false},
+        // A character outside the basic plane is two of the address's characters.
+        {"an address as long as taken, of characters of two units",
+         list("d" + QByteArray("\xf0\x9f\x98\x80").repeated((FullImageResponseHD::kMaxCharacters - addressBeyondFolder) / 2), 0),
+         true},
+        {"one such character more",
+         list("d" + QByteArray("\xf0\x9f\x98\x80").repeated((FullImageResponseHD::kMaxCharacters - addressBeyondFolder) / 2 + 1), 0),
+         false},
         {"a long folder for many entries",
          "<r><FileDir>" + QByteArray(2000, 'd') + "</FileDir><ImageInfos>"
              + QByteArray("<i><n>abcdefgh</n></i>").repeated(200) + "</ImageInfos></r>",
+         false},
+        {"a singer's name past the bound beside no address",
+         "<r><FileDir>d/</FileDir><ImageInfos><i><n>short</n><s>" + QByteArray(FullImageResponseHD::kMaxCharacters + 1, 's')
+             + "</s></i></ImageInfos></r>",
          false},
     };
     for (const auto& c : cases) {

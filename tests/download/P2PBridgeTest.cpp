@@ -119,6 +119,47 @@ TEST(P2PBridgeTest, TheProxyServerGivesAnAddressAndTheCachedFraction)
     EXPECT_EQ(MVProxyServer::getProxyURLForMV(rig.url, hash, qint32(rig.file.size()), QString(), save, 0), save);
 }
 
+// The video's origin is asked on connections of their own, each closed after its answer: a range
+// request of the player goes out on a new connection, not on one kept from the range before.
+TEST(P2PBridgeTest, TheVideosOriginIsAskedOnConnectionsNotKeptAlive)
+{
+    TempHome home;
+    QByteArray video = QByteArray("\0\0\0\x20", 4) + "ftypisom";
+    video.resize(400 * 1024, 'v');
+    FakeService origin;
+    origin.serveFile(QStringLiteral("/v.mp4"), video);
+    ASSERT_TRUE(MVProxyServer::initDownloadProxy(0));
+    const QString hash = QStringLiteral("102132435465768798a9bacbdcedfe0f");
+    const QString address = MVProxyServer::getProxyURLForMV(origin.url(QStringLiteral("/v.mp4")), hash,
+                                                            qint32(video.size()), QString(),
+                                                            home.file(hash + QStringLiteral(".mp4")), 0);
+    ASSERT_TRUE(address.startsWith(QStringLiteral("http://127.0.0.1")));
+
+    QNetworkAccessManager nam;
+    const struct {
+        QByteArray range;
+        qsizetype from, length;
+    } reads[] = {{"bytes=0-99999", 0, 100000}, {"bytes=300000-", 300000, -1}};
+    for (const auto& read : reads) {
+        // Each on a connection of its own to the proxy as well: two players of one video.
+        QNetworkRequest request{QUrl(address)};
+        request.setRawHeader("Range", read.range);
+        request.setRawHeader("Connection", "close");
+        QNetworkReply* reply = nam.get(request);
+        ASSERT_TRUE(processEventsUntil([&] { return reply->isFinished(); })) << read.range.constData();
+        EXPECT_EQ(reply->readAll(), video.mid(read.from, read.length));
+        reply->deleteLater();
+    }
+    const QList<FakeService::Request> asked = origin.requestsTo(QStringLiteral("/v.mp4"));
+    ASSERT_GE(asked.size(), 2);
+    QSet<int> ports;
+    for (const FakeService::Request& request : asked) {
+        EXPECT_EQ(request.headers.value(QStringLiteral("connection")).toStdString(), "close");
+        ports.insert(request.remotePort);
+    }
+    EXPECT_EQ(ports.size(), asked.size()) << "a connection of its own for each request";
+}
+
 // Quitting while the manager is still being configured (its server list is asked off the main
 // thread at start) must neither halt a network still being made nor keep the new manager.
 TEST(P2PBridgeTest, AShutdownWhileTheManagerStartsKeepsNone)

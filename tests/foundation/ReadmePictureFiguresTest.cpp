@@ -118,6 +118,25 @@ bool takenAtFigure(const Header& kind, const Shape& shape, double millions)
     return PictureDecodeCost::mostBytes(sized(kind, shape(side))) <= PictureDecoder::kMaxDecodeBytes;
 }
 
+// Whether the smallest picture of the kind in the shape whose pixels are at least 1 % more than the
+// figure's is refused.
+bool refusedPastFigure(const Header& kind, const Shape& shape, double millions)
+{
+    const auto pixels = [&](int side) { return qint64(shape(side).width()) * shape(side).height(); };
+    int side = 1024;
+    while (pixels(side) < qint64(std::ceil(millions * 1.01e6)))
+        ++side;
+    return PictureDecodeCost::mostBytes(sized(kind, shape(side))) > PictureDecoder::kMaxDecodeBytes;
+}
+
+// Millions of pixels rounded down to four significant figures: within 0.1 % of the pixels.
+double fourFigures(qint64 pixels)
+{
+    const double millions = double(pixels) / 1e6;
+    const double scale = std::pow(10.0, 3 - std::floor(std::log10(millions)));
+    return std::floor(millions * scale) / scale;
+}
+
 // The words of a phrase, its shapes' figures captured, and the shapes in their order.
 std::pair<QRegularExpression, std::vector<Shape>> figuresIn(const QString& phrase)
 {
@@ -146,9 +165,9 @@ QString readme()
 } // namespace
 
 // Every figure the README gives of the pictures refused for what their decoding holds is what the
-// decoder's own reckoning gives, rounded down to the tenth of a million pixels, for the kind of
+// decoder's own reckoning gives, rounded down to four significant figures, for the kind of
 // picture as its reader reads it and the shape the README names: a picture of the kind and shape
-// at the figure is taken. Each phrase is said once.
+// at the figure is taken, one 1 % past it refused. Each phrase is said once.
 TEST(ReadmePictureFigures, AreWhatTheDecodersReckoningGives)
 {
     Header fullColour = headerOf(ProgressiveJpeg::componentsApart(16, 16));
@@ -189,9 +208,9 @@ TEST(ReadmePictureFigures, AreWhatTheDecodersReckoningGives)
         for (std::size_t i = 0; i < order.size(); ++i) {
             const qint64 reckoned = mostPixelsTaken(figure.kind, order[i]);
             const double millions = said.captured(int(i) + 1).toDouble();
-            EXPECT_DOUBLE_EQ(millions, std::floor(double(reckoned) / 100'000) / 10)
-                << "figure " << i + 1 << ": " << reckoned << " pixels";
+            EXPECT_DOUBLE_EQ(millions, fourFigures(reckoned)) << "figure " << i + 1 << ": " << reckoned << " pixels";
             EXPECT_TRUE(takenAtFigure(figure.kind, order[i], millions)) << "figure " << i + 1 << ": " << millions;
+            EXPECT_TRUE(refusedPastFigure(figure.kind, order[i], millions)) << "figure " << i + 1 << ": " << millions;
         }
     }
 }

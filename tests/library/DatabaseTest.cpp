@@ -1,10 +1,12 @@
 #include "LibraryDb.h"
 
 #include "foundation/MXCommonTools.h"
+#include "library/DatabaseQueue.h"
 #include "library/DownloadFolderSongs.h"
 #include "library/LibraryRebuild.h"
 #include "library/SqliteConnection.h"
 #include "library/SqliteStatement.h"
+#include "platform/MainThread.h"
 #include "platform/ManualClock.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
@@ -39,6 +41,20 @@ TEST(Database, StatementsBeforeOpeningFail)
     EXPECT_FALSE(db->exeTransactionCode(QStringLiteral("SELECT 1")));
     EXPECT_FALSE(db->tableExists(QStringLiteral("allmusic")));
     DataPersistenceFactory::reset();
+}
+
+// The main thread waits for the queue's tasks: a task that waits for the main thread ends the
+// process at once under the tests, naming the queue, whether or not the two meet this time.
+TEST(Database, ATaskThatWaitsForTheMainThreadFailsAtOnceNamingTheQueue)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto waitFromATask = [] {
+        DatabaseQueue queue;
+        queue.async([] { platform::performOnMain([] {}, true); });
+        // A call that is waited for is run, so that a process that did not end goes on.
+        processEventsUntil([] { return false; }, 200);
+    };
+    EXPECT_DEATH(waitFromATask(), "a waited call to the main thread from a thread that holds a task of the database queue");
 }
 
 TEST(Database, FirstStartCopiesPreparedFileAndLaterStartKeepsIt)

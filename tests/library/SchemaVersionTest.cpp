@@ -1,5 +1,4 @@
 #include "LibraryDb.h"
-#include "library/DownTaskCopyManager.h"
 #include "onlinelist/RecentRadioStore.h"
 #include "platform/AppBundle.h"
 #include "support/LogCapture.h"
@@ -224,49 +223,6 @@ TEST(SchemaVersions, TheCopyOfTheTaskRowsIsMadeAtTheStartAfterOneThatCouldNotMak
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy c JOIN DownTask t ON c.FileHash = t.FileHash AND "
                                        "c.SavePath = t.SavePath AND c.DownProgress = t.DownProgress")),
               2);
-}
-
-namespace {
-
-// How SQLite finds the rows of one song's hash and kind in the table.
-QString taskKeyPlan(const QString& table)
-{
-    QString plan;
-    auto rs = LibraryDb::db()->executeQuery(
-        QStringLiteral("EXPLAIN QUERY PLAN UPDATE %1 SET DownProgress = 1 WHERE FileHash = 'H' AND QualityType = 2")
-            .arg(table));
-    while (rs && rs->next())
-        plan += rs->queryStringValue(QStringLiteral("detail")) + u';';
-    return plan;
-}
-
-} // namespace
-
-// A finished song's rows, and a deleted task's, are found through an index on the hash and kind,
-// not by reading every row: in a new library, in a file of the current version made before the
-// index (a start adds it), and in a copy table made again at run time.
-TEST(SchemaVersions, TheTaskRowsOfASongAreFoundThroughAnIndex)
-{
-    LibraryDb lib(LibraryDb::Start::None);
-    Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")));
-    const auto indexed = [](const char* when) {
-        for (const QString& table : {QStringLiteral("DownTask"), QStringLiteral("DownTaskCopy")})
-            EXPECT_TRUE(taskKeyPlan(table).contains(QLatin1String("USING INDEX"))) << when << " " << qPrintable(table)
-                                                                                   << ": " << qPrintable(taskKeyPlan(table));
-    };
-    install.start();
-    indexed("new library");
-
-    LibraryDb::db()->close();
-    LibraryDb::runScript(SqliteDataPersistence::databasePath(),
-                         QStringLiteral("DROP INDEX DownTaskHashKind; DROP INDEX DownTaskCopyHashKind;"));
-    install.start();
-    indexed("current version without the index");
-    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy")), 2);
-
-    ASSERT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("DROP TABLE DownTaskCopy")));
-    ASSERT_TRUE(DownTaskCopyManager::createDownTaskCopyTable());
-    indexed("copy table made again");
 }
 
 namespace {

@@ -713,8 +713,9 @@ TEST_F(EngineFixture, theNextSongComesOverTheLastOnesConnectionOrANewOneWhenItWa
 }
 
 // Failures of the stream: each is announced as state 17 while the queue never started, and the
-// next song follows after the next-song timer. A stream cut short is asked again from where it
-// stopped a few times before it fails; a service that never answers meets the stall time-out.
+// list stays on the song (no next song after the next-song timer's time). A stream cut short is
+// asked again from where it stopped a few times before it fails; a service that never answers
+// meets the stall time-out.
 struct StreamFailure {
     const char* name;
     int status;
@@ -765,9 +766,10 @@ TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
     EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
     EXPECT_EQ(service.requestCount(QStringLiteral("/songs/bad.mp3")), f.requests);
     EXPECT_EQ(capture->frames(), 0);
-    // The list does not stop on a song that could not be had.
     clock->advance(5000);
-    EXPECT_TRUE(waitForState(PlayStateSongOver)) << describe();
+    EXPECT_TRUE(settleWork());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sawState(PlayStateSongOver)) << describe();
     engine->stopAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
     EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND) << "kept for the screens";
@@ -783,8 +785,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamFailures,
                                                          1 + musicplayengine::kMaxResumes}),
                          [](const auto& named) { return std::string(named.param.name); });
 
-// Under repeat one a song that fails before it sounds is not left for the next one: the play
-// mode keeps to it, as after a file or an address that fails to open.
+// Under repeat one a song that fails before it sounds is not left for the next one either.
 TEST_F(EngineFixture, aFailedSongUnderRepeatOneStaysWithoutTheNextSong)
 {
     auto clock = std::make_shared<platform::ManualClock>();

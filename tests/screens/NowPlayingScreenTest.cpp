@@ -4,6 +4,7 @@
 #include "commonview/TiledImageView.h"
 #include "foundation/MXCommonTools.h"
 #include "library/AppSongLists.h"
+#include "library/LibraryFlags.h"
 #include "library/MusicInfo.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
@@ -263,6 +264,29 @@ TEST_F(NowPlayingTest, APushedPageClosesTheOverlayAndLeavesTheScreen)
     EXPECT_EQ(screen->addDialog(), nullptr);
     EXPECT_FALSE(g_isPlayView);
     EXPECT_EQ(screen->superview(), nullptr);
+    MusicPlayViewHD::resetInstance();
+}
+
+// An import that playback asked for and that finds no song at all toggles the engine itself: a
+// paused song plays on, even when the play queue is empty.
+TEST_F(NowPlayingTest, AnImportThatFindsNoSongTogglesTheEngine)
+{
+    serveToneSong(service, 30);
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    const auto queue = startAsAListDoes(demoSong(30));
+    const auto engine = musicplayengine::CreateSingleton();
+    ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying(); }, 15000));
+    engine->pauseAudio();
+    ASSERT_TRUE(processEventsUntil([&] { return !engine->isPlaying(); }, 5000));
+    queue->clearAllSongs();
+
+    g_isIpodSyndingForPlayView = true;
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_music_synch_data_already_to_db"));
+    EXPECT_TRUE(processEventsUntil([&] { return engine->isPlaying(); }, 5000)) << "the paused song plays on";
+    EXPECT_FALSE(g_isIpodSyndingForPlayView);
+
+    screen->Back();
     MusicPlayViewHD::resetInstance();
 }
 

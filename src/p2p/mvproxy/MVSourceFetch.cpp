@@ -136,9 +136,7 @@ bool MVSource::CreateNewProcessing(int start, int tail)
         if (!userAgent_.empty())
             headers.emplace_back("User-Agent", userAgent_);
     }
-    // The origin's connection is kept for the next range: a player's seek or the next video asks
-    // it without a new connection's round trip.
-    if (network_ && network_->NonblockingHttpRequest(sourceUrl_, reply, headers, true)) {
+    if (network_ && network_->NonblockingHttpRequest(sourceUrl_, reply, headers)) {
         // The cache file is made while the origin answers: the player's first bytes then wait
         // for the answer alone. Left empty when the answer is refused, it is removed as the
         // stream closes.

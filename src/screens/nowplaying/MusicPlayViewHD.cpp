@@ -18,7 +18,6 @@
 #include "playback/MyFavorPlayList.h"
 #include "playback/LocalPlayback.h"
 #include "playback/PlayManager.h"
-#include "playback/PlayMgr.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
@@ -672,8 +671,9 @@ void MusicPlayViewHD::playFirstMusicAfterImport()
     for (const MusicInfoPtr& music : iPodMusicData::GetMusicListDictOnIpad())
         songs.append(music);
     songs.append(ManageAllMusic::allCacheSongsDesHasingAddTime());
+    // No song at all: the engine's own play and pause toggles, whatever the play queue holds.
     if (songs.isEmpty())
-        PlayMgr::shareInstance()->PlayOrPause();
+        musicplayengine::CreateSingleton()->playOrPauseAudio();
     else
         MXCommonTools::playLocalSong(0, songs.first(), songs);
 }
