@@ -37,6 +37,11 @@ public:
     // Ends the thread, waiting at most timeout: a thread held by a sound server that does not
     // answer is left behind (logged), with what lives on it. Another post starts a new one.
     static void end(std::chrono::milliseconds timeout);
+    // False in the child of a fork made after the devices were loaded, where they do not work.
+    static bool devicesUsable();
+    // Whether an end left a thread behind: the process must then end without destroying its
+    // static objects, the sound server's client among them, whose lock that thread holds.
+    static bool leftBehind();
 };
 
 } // namespace platform
