@@ -199,6 +199,13 @@ void AudioThread::watchOutputs(QObject* receiver, OutputsChanged changed)
         deliver(s.watches.back(), s.outputs, s.defaultOutput);
 }
 
+void AudioThread::unwatchOutputs(QObject* receiver)
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.watches, [receiver](const Watch& watch) { return !watch.receiver || watch.receiver == receiver; });
+}
+
 void AudioThread::end(std::chrono::milliseconds timeout)
 {
     Shared& s = shared();

@@ -34,6 +34,9 @@ public:
     // Calls changed on receiver's thread, while receiver lives, with the outputs once the devices
     // are loaded and whenever they change. Starts the thread.
     static void watchOutputs(QObject* receiver, OutputsChanged changed);
+    // Ends the watches of receiver; called by its destructor, so that none is handed to it as it
+    // goes.
+    static void unwatchOutputs(QObject* receiver);
     // Ends the thread, waiting at most timeout: a thread held by a sound server that does not
     // answer is left behind (logged), with what lives on it. Another post starts a new one.
     static void end(std::chrono::milliseconds timeout);
