@@ -33,6 +33,7 @@ struct Shared {
     std::mutex mutex;
     QThread* thread = nullptr;
     QObject* context = nullptr;
+    quint64 run = 0; // counts the threads started
     bool ready = false;
     QList<QByteArray> outputs;
     QByteArray defaultOutput;
@@ -114,6 +115,9 @@ void lookForServer(QObject* context, QTimer* look)
     qCInfo(lcPlatform, "sound devices loaded on the audio thread in %lld ms", qint64(timer.elapsed()));
 }
 
+// The context of the audio thread the caller runs on.
+thread_local QObject* t_context = nullptr;
+
 class Runner : public QThread {
 public:
     explicit Runner(QObject* context)
@@ -125,6 +129,7 @@ public:
 protected:
     void run() override
     {
+        t_context = m_context;
         auto* look = new QTimer(m_context);
         look->setInterval(kServerLookMs);
         QObject::connect(look, &QTimer::timeout, m_context, [this, look] { lookForServer(m_context, look); });
@@ -132,6 +137,7 @@ protected:
         lookForServer(m_context, look);
         exec();
         // What lives here goes on this thread, the sound server's streams with it.
+        t_context = nullptr;
         delete m_context;
     }
 
@@ -149,6 +155,7 @@ QObject* runningContext(Shared& s, bool start)
     context->moveToThread(thread);
     s.context = context;
     s.thread = thread;
+    ++s.run;
     s.ready = false;
     thread->start();
     if (!s.postRoutine && QCoreApplication::instance()) {
@@ -160,20 +167,24 @@ QObject* runningContext(Shared& s, bool start)
 
 } // namespace
 
-void AudioThread::post(std::function<void()> fn, bool start)
+quint64 AudioThread::adopt(QObject* object)
 {
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
-    if (QObject* context = runningContext(s, start))
-        QMetaObject::invokeMethod(context, handOff(std::move(fn)), Qt::QueuedConnection);
+    runningContext(s, true);
+    object->moveToThread(s.thread);
+    return s.run;
 }
 
-QObject* AudioThread::context()
+void AudioThread::postTo(quint64 run, std::function<void()> fn)
 {
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
-    return s.context;
+    if (s.context && s.run == run)
+        QMetaObject::invokeMethod(s.context, handOff(std::move(fn)), Qt::QueuedConnection);
 }
+
+QObject* AudioThread::context() { return t_context; }
 
 bool AudioThread::devicesReady()
 {

@@ -15,17 +15,20 @@ namespace platform {
 // own event loop. Neither the main thread nor the threads it joins ever wait for it: a sound
 // server that stops answering holds this thread alone. The devices are loaded here once a sound
 // server listens (looked for twice a second until then), so that a server started after the
-// application is still found. Started by the first post, ended by end() at the application's
-// end (and at the end of the Qt application, for tests).
+// application is still found. Started by the first sink or watch, ended by end() at the
+// application's end (and at the end of the Qt application, for tests).
 class AudioThread {
 public:
     using OutputsChanged = std::function<void(const QList<QByteArray>& outputs, const QByteArray& defaultOutput)>;
 
-    // Queues fn for the audio thread and returns at once. Without a running thread, start says
-    // whether one starts for it; when none does, fn is dropped.
-    static void post(std::function<void()> fn, bool start = true);
-    // The object living on the audio thread, parent of what lives there and goes with it. Audio
-    // thread only.
+    // Moves object (without a parent) to the audio thread, starting one if none runs, and answers
+    // that thread's run: what is asked of object goes to that run alone (postTo), never to a later
+    // one, where object does not live.
+    static quint64 adopt(QObject* object);
+    // Queues fn for the run of the audio thread named, if it still runs; otherwise drops it.
+    static void postTo(quint64 run, std::function<void()> fn);
+    // The object living on the calling audio thread, parent of what lives there and goes with it.
+    // Audio thread only.
     static QObject* context();
     // Whether the devices are loaded. Any thread.
     static bool devicesReady();

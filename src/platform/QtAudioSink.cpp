@@ -4,27 +4,21 @@
 #include "platform/OutputQueue.h"
 #include "platform/QtAudioSinkDevice.h"
 
-#include <QPointer>
 
 namespace platform {
 
-// The sink's device; it goes with the audio thread's context when that thread ends first.
-struct QtAudioSinkSlot {
-    QPointer<QtAudioSinkDevice> device;
-};
-
 QtAudioSink::QtAudioSink()
     : m_queue(std::make_shared<OutputQueue>())
-    , m_slot(std::make_shared<QtAudioSinkSlot>())
 {
 }
 
-// The device is stopped on the audio thread, after this sink has gone; a thread that ended
-// took it along already.
+// The device is stopped on its audio thread, after this sink has gone; a run of the thread that
+// ended took it along already.
 QtAudioSink::~QtAudioSink()
 {
     m_queue->reset();
-    AudioThread::post([slot = m_slot] { delete slot->device.data(); }, false);
+    if (m_device)
+        AudioThread::postTo(m_run, [device = m_device] { delete device; });
 }
 
 bool QtAudioSink::open(int sampleRate, int channels)
@@ -32,11 +26,11 @@ bool QtAudioSink::open(int sampleRate, int channels)
     if (sampleRate <= 0 || channels <= 0)
         return false;
     m_queue->configure(sampleRate, channels);
-    AudioThread::post([slot = m_slot, queue = m_queue, format = PcmFormat{sampleRate, channels}] {
-        if (!slot->device)
-            slot->device = new QtAudioSinkDevice(queue, AudioThread::context());
-        slot->device->start(format);
-    });
+    if (!m_device) {
+        m_device = new QtAudioSinkDevice(m_queue);
+        m_run = AudioThread::adopt(m_device);
+    }
+    AudioThread::postTo(m_run, [device = m_device, format = PcmFormat{sampleRate, channels}] { device->start(format); });
     return true;
 }
 
@@ -49,23 +43,15 @@ void QtAudioSink::drain() { m_queue->drain(); }
 void QtAudioSink::pause()
 {
     m_queue->setPaused(true);
-    AudioThread::post(
-        [slot = m_slot] {
-            if (slot->device)
-                slot->device->suspend();
-        },
-        false);
+    if (m_device)
+        AudioThread::postTo(m_run, [device = m_device] { device->suspend(); });
 }
 
 void QtAudioSink::resume()
 {
     m_queue->setPaused(false);
-    AudioThread::post(
-        [slot = m_slot] {
-            if (slot->device)
-                slot->device->resume();
-        },
-        false);
+    if (m_device)
+        AudioThread::postTo(m_run, [device = m_device] { device->resume(); });
 }
 
 void QtAudioSink::reset() { m_queue->reset(); }

@@ -8,7 +8,6 @@ namespace platform {
 
 class OutputQueue;
 class QtAudioSinkDevice;
-struct QtAudioSinkSlot;
 
 // The system's default audio output (AudioDevices). The device lives on the audio thread
 // (AudioThread) and pulls from a queue that write() fills; write() blocks while a quarter second
@@ -30,8 +29,10 @@ public:
 
 private:
     std::shared_ptr<OutputQueue> m_queue;
-    // The device, touched on the audio thread only.
-    std::shared_ptr<QtAudioSinkSlot> m_slot;
+    // The device, made here and then touched on its audio thread only, through the calls queued
+    // for the run of that thread where it lives; it goes with that run when the run ends first.
+    QtAudioSinkDevice* m_device = nullptr;
+    quint64 m_run = 0;
 };
 
 } // namespace platform

@@ -45,9 +45,8 @@ private:
 
 } // namespace
 
-QtAudioSinkDevice::QtAudioSinkDevice(std::shared_ptr<OutputQueue> queue, QObject* parent)
-    : QObject(parent)
-    , m_queue(std::move(queue))
+QtAudioSinkDevice::QtAudioSinkDevice(std::shared_ptr<OutputQueue> queue)
+    : m_queue(std::move(queue))
     , m_watch(new QTimer(this))
 {
     m_watch->setInterval(kLookMs);
@@ -62,6 +61,8 @@ QtAudioSinkDevice::~QtAudioSinkDevice()
 
 void QtAudioSinkDevice::start(const PcmFormat& format)
 {
+    if (!parent())
+        setParent(AudioThread::context());
     m_stream.reset();
     m_format = format;
     m_nextTry = Steady::now();

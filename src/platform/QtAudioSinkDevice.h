@@ -22,7 +22,9 @@ class OutputQueue;
 // (AudioSink::tellOutputLost) until one starts again.
 class QtAudioSinkDevice : public QObject {
 public:
-    QtAudioSinkDevice(std::shared_ptr<OutputQueue> queue, QObject* parent);
+    // Made without a parent on the sink's thread, then moved to the audio thread (AudioThread::
+    // adopt); its first start makes it a child of that thread's context, to go with it.
+    explicit QtAudioSinkDevice(std::shared_ptr<OutputQueue> queue);
     ~QtAudioSinkDevice() override;
 
     void start(const PcmFormat& format);
