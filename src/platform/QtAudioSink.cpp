@@ -17,8 +17,8 @@ QtAudioSink::QtAudioSink()
 QtAudioSink::~QtAudioSink()
 {
     m_queue->reset();
-    if (m_device)
-        AudioThread::postTo(m_run, [device = m_device] { delete device; });
+    if (m_made)
+        AudioThread::postTo(m_run, [device = m_device] { delete device.data(); });
 }
 
 bool QtAudioSink::open(int sampleRate, int channels)
@@ -26,11 +26,16 @@ bool QtAudioSink::open(int sampleRate, int channels)
     if (sampleRate <= 0 || channels <= 0)
         return false;
     m_queue->configure(sampleRate, channels);
-    if (!m_device) {
-        m_device = new QtAudioSinkDevice(m_queue);
-        m_run = AudioThread::adopt(m_device);
+    if (!m_made) {
+        auto* device = new QtAudioSinkDevice(m_queue);
+        m_device = device;
+        m_made = true;
+        m_run = AudioThread::adopt(device);
     }
-    AudioThread::postTo(m_run, [device = m_device, format = PcmFormat{sampleRate, channels}] { device->start(format); });
+    AudioThread::postTo(m_run, [device = m_device, format = PcmFormat{sampleRate, channels}] {
+        if (device)
+            device->start(format);
+    });
     return true;
 }
 
@@ -43,15 +48,21 @@ void QtAudioSink::drain() { m_queue->drain(); }
 void QtAudioSink::pause()
 {
     m_queue->setPaused(true);
-    if (m_device)
-        AudioThread::postTo(m_run, [device = m_device] { device->suspend(); });
+    if (m_made)
+        AudioThread::postTo(m_run, [device = m_device] {
+            if (device)
+                device->suspend();
+        });
 }
 
 void QtAudioSink::resume()
 {
     m_queue->setPaused(false);
-    if (m_device)
-        AudioThread::postTo(m_run, [device = m_device] { device->resume(); });
+    if (m_made)
+        AudioThread::postTo(m_run, [device = m_device] {
+            if (device)
+                device->resume();
+        });
 }
 
 void QtAudioSink::reset() { m_queue->reset(); }

@@ -2,6 +2,8 @@
 
 #include "platform/AudioSink.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace platform {
@@ -31,7 +33,10 @@ private:
     std::shared_ptr<OutputQueue> m_queue;
     // The device, made here and then touched on its audio thread only, through the calls queued
     // for the run of that thread where it lives; it goes with that run when the run ends first.
-    QtAudioSinkDevice* m_device = nullptr;
+    // Guarded: the device may have gone with its thread's run, or be going while a call for it
+    // waits (a stream's stop may turn the thread's loop).
+    QPointer<QtAudioSinkDevice> m_device;
+    bool m_made = false;
     quint64 m_run = 0;
 };
 
