@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <pthread.h>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int kServerLookMs = 500;
 constexpr auto kEndAtAppEnd = std::chrono::milliseconds(1000);
+constexpr auto kEndAtExit = std::chrono::milliseconds(300);
 
 struct Watch {
     QPointer<QObject> receiver;
@@ -96,6 +98,19 @@ void publishOutputs()
         deliver(watch, outputs, defaultOutput);
 }
 
+// An exit() from inside the main loop (Qt's, when the display went) destroys static objects
+// while this thread still runs on them. Exit handlers run in the reverse order of their making,
+// so one made once the devices are loaded (and with them the sound server's client, a static of
+// Qt's) ends the thread before that client goes. After the application's end it finds no thread.
+void endAtExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (std::atexit([] { AudioThread::end(kEndAtExit); }) != 0)
+            qCWarning(lcPlatform, "the audio thread's end at exit could not be registered");
+    });
+}
+
 // On the audio thread: loads the devices once a server listens. Loading them earlier would find
 // none, and the sound server's client in Qt does not look again for one that was not there.
 void lookForServer(QObject* context, QTimer* look)
@@ -112,11 +127,15 @@ void lookForServer(QObject* context, QTimer* look)
         s.loaded = true;
     }
     publishOutputs();
+    endAtExit();
     qCInfo(lcPlatform, "sound devices loaded on the audio thread in %lld ms", qint64(timer.elapsed()));
 }
 
 // The context of the audio thread the caller runs on.
 thread_local QObject* t_context = nullptr;
+// Set once the audio thread's loop has ended: what its objects' teardown delivers then of the
+// calls still queued is dropped, as the objects they name are going.
+thread_local bool t_ended = false;
 
 class Runner : public QThread {
 public:
@@ -137,6 +156,7 @@ protected:
         lookForServer(m_context, look);
         exec();
         // What lives here goes on this thread, the sound server's streams with it.
+        t_ended = true;
         t_context = nullptr;
         delete m_context;
     }
@@ -181,7 +201,12 @@ void AudioThread::postTo(quint64 run, std::function<void()> fn)
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
     if (s.context && s.run == run)
-        QMetaObject::invokeMethod(s.context, handOff(std::move(fn)), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            s.context, handOff([fn = std::move(fn)] {
+                if (!t_ended)
+                    fn();
+            }),
+            Qt::QueuedConnection);
 }
 
 QObject* AudioThread::context() { return t_context; }

@@ -18,7 +18,12 @@ QtAudioSink::~QtAudioSink()
 {
     m_queue->reset();
     if (m_made)
-        AudioThread::postTo(m_run, [device = m_device] { delete device.data(); });
+        // Later, from the thread's own loop: Qt's stream handles events while it stops, and a
+        // device deleted there from inside one of its own calls would be used after it went.
+        AudioThread::postTo(m_run, [device = m_device] {
+            if (device)
+                device->goLater();
+        });
 }
 
 bool QtAudioSink::open(int sampleRate, int channels)

@@ -7,6 +7,7 @@
 #include "platform/OutputQueue.h"
 #include "platform/PlatformLog.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QTimer>
 
@@ -53,37 +54,69 @@ QtAudioSinkDevice::QtAudioSinkDevice(std::shared_ptr<OutputQueue> queue)
     connect(m_watch, &QTimer::timeout, this, [this] { look(); });
 }
 
+// Qt's sound stream handles the thread's events while it stops, so the watch's look or a sink's
+// queued call may reach this device meanwhile: once ending it starts nothing, and the stream goes
+// before the feed it reads from.
 QtAudioSinkDevice::~QtAudioSinkDevice()
 {
-    m_stream.reset();
-    m_feed.reset();
+    m_ending = true;
+    // A deletion already asked for (goLater) would otherwise be delivered by those events, outside
+    // the thread's loop, and delete this a second time.
+    QCoreApplication::removePostedEvents(this);
+    m_watch->stop();
+    closeStream();
+}
+
+// The stream is stopped before the feed it reads goes; while it stops, a look that comes
+// meanwhile starts no other (it would replace the feed under the stopping stream).
+void QtAudioSinkDevice::closeStream()
+{
+    m_closing = true;
+    std::unique_ptr<AudioStream> stream = std::move(m_stream);
+    std::unique_ptr<QIODevice> feed = std::move(m_feed);
+    stream.reset();
+    feed.reset();
+    m_closing = false;
 }
 
 void QtAudioSinkDevice::start(const PcmFormat& format)
 {
+    if (m_ending)
+        return;
     if (!parent())
         setParent(AudioThread::context());
-    m_stream.reset();
     m_format = format;
     m_nextTry = Steady::now();
     m_watch->start();
+    // Asked while the old stream stops: the watch's next look starts the new one.
+    if (m_closing)
+        return;
+    closeStream();
     look();
+}
+
+void QtAudioSinkDevice::goLater()
+{
+    if (!m_ending)
+        deleteLater();
 }
 
 void QtAudioSinkDevice::suspend()
 {
-    if (m_stream)
+    if (m_stream && !m_ending)
         m_stream->suspend();
 }
 
 void QtAudioSinkDevice::resume()
 {
-    if (m_stream)
+    if (m_stream && !m_ending)
         m_stream->resume();
 }
 
 void QtAudioSinkDevice::look()
 {
+    if (m_ending || m_closing)
+        return;
     if (m_stream && streamFailed(m_stream->error()))
         dropStream("failed");
     const auto now = Steady::now();
@@ -130,8 +163,7 @@ bool QtAudioSinkDevice::tryStart()
     m_feed->open(QIODevice::ReadOnly);
     m_stream = devices.startOutput(m_format, m_feed.get());
     if (!m_stream || streamFailed(m_stream->error())) {
-        m_stream.reset();
-        m_feed.reset();
+        closeStream();
         return false;
     }
     if (m_queue->paused())
@@ -143,8 +175,7 @@ bool QtAudioSinkDevice::tryStart()
 void QtAudioSinkDevice::dropStream(const char* why)
 {
     qCWarning(lcPlatform, "the sound output %s (error %d): starting another", why, m_stream->error());
-    m_stream.reset();
-    m_feed.reset();
+    closeStream();
     m_queue->setDeviceUp(false);
 }
 

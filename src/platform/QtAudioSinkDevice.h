@@ -28,6 +28,8 @@ public:
     ~QtAudioSinkDevice() override;
 
     void start(const PcmFormat& format);
+    // Deletes the device from the thread's loop, unless it is going already.
+    void goLater();
     void suspend();
     void resume();
 
@@ -35,6 +37,7 @@ private:
     void look();
     bool tryStart();
     void dropStream(const char* why);
+    void closeStream();
     // Whether outputs start again, over every sink: the next song's sink does not begin the
     // count anew.
     static void noteStarted(bool started);
@@ -45,6 +48,8 @@ private:
     std::unique_ptr<AudioStream> m_stream;
     QTimer* m_watch;
     std::chrono::steady_clock::time_point m_nextTry;
+    bool m_ending = false;
+    bool m_closing = false;
 };
 
 } // namespace platform
