@@ -1,0 +1,199 @@
+#include "platform/AudioThread.h"
+
+#include "platform/AudioDevices.h"
+#include "platform/HandedOff.h"
+#include "platform/PlatformLog.h"
+#include "platform/SoundServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int kServerLookMs = 500;
+constexpr auto kEndAtAppEnd = std::chrono::milliseconds(1000);
+
+struct Watch {
+    QPointer<QObject> receiver;
+    AudioThread::OutputsChanged changed;
+};
+
+// What every thread may read of the devices, written on the audio thread.
+struct Shared {
+    std::mutex mutex;
+    QThread* thread = nullptr;
+    QObject* context = nullptr;
+    bool ready = false;
+    QList<QByteArray> outputs;
+    QByteArray defaultOutput;
+    QString description;
+    std::vector<Watch> watches;
+    bool postRoutine = false;
+};
+
+Shared& shared()
+{
+    static Shared s;
+    return s;
+}
+
+void deliver(const Watch& watch, const QList<QByteArray>& outputs, const QByteArray& defaultOutput)
+{
+    if (!watch.receiver)
+        return;
+    QMetaObject::invokeMethod(
+        watch.receiver.data(), handOff([changed = watch.changed, outputs, defaultOutput] { changed(outputs, defaultOutput); }),
+        Qt::QueuedConnection);
+}
+
+// On the audio thread: the outputs as the devices tell them now, handed to the watches.
+void publishOutputs()
+{
+    const AudioDevices& devices = AudioDevices::instance();
+    const QList<QByteArray> outputs = devices.outputs();
+    const QByteArray defaultOutput = devices.defaultOutput();
+    const QString description = devices.defaultOutputDescription();
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    s.ready = true;
+    s.outputs = outputs;
+    s.defaultOutput = defaultOutput;
+    s.description = description;
+    for (const Watch& watch : s.watches)
+        deliver(watch, outputs, defaultOutput);
+}
+
+// On the audio thread: loads the devices once a server listens. Loading them earlier would find
+// none, and the sound server's client in Qt does not look again for one that was not there.
+void lookForServer(QObject* context, QTimer* look)
+{
+    if (!soundServerListens())
+        return;
+    look->stop();
+    QElapsedTimer timer;
+    timer.start();
+    AudioDevices::instance().watchOutputs(context, publishOutputs);
+    publishOutputs();
+    qCInfo(lcPlatform, "sound devices loaded on the audio thread in %lld ms", qint64(timer.elapsed()));
+}
+
+class Runner : public QThread {
+public:
+    explicit Runner(QObject* context)
+        : m_context(context)
+    {
+        setObjectName(QStringLiteral("audio"));
+    }
+
+protected:
+    void run() override
+    {
+        auto* look = new QTimer(m_context);
+        look->setInterval(kServerLookMs);
+        QObject::connect(look, &QTimer::timeout, m_context, [this, look] { lookForServer(m_context, look); });
+        look->start();
+        lookForServer(m_context, look);
+        exec();
+        // What lives here goes on this thread, the sound server's streams with it.
+        delete m_context;
+    }
+
+private:
+    QObject* m_context;
+};
+
+// Under the mutex: the thread, started when asked for and none runs.
+QObject* runningContext(Shared& s, bool start)
+{
+    if (s.context || !start)
+        return s.context;
+    auto* context = new QObject;
+    auto* thread = new Runner(context);
+    context->moveToThread(thread);
+    s.context = context;
+    s.thread = thread;
+    s.ready = false;
+    thread->start();
+    if (!s.postRoutine && QCoreApplication::instance()) {
+        s.postRoutine = true;
+        qAddPostRoutine([] { AudioThread::end(kEndAtAppEnd); });
+    }
+    return context;
+}
+
+} // namespace
+
+void AudioThread::post(std::function<void()> fn, bool start)
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    if (QObject* context = runningContext(s, start))
+        QMetaObject::invokeMethod(context, handOff(std::move(fn)), Qt::QueuedConnection);
+}
+
+QObject* AudioThread::context()
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    return s.context;
+}
+
+bool AudioThread::devicesReady()
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    return s.ready;
+}
+
+QString AudioThread::defaultOutputDescription()
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    return s.description;
+}
+
+void AudioThread::watchOutputs(QObject* receiver, OutputsChanged changed)
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    runningContext(s, true);
+    s.watches.push_back(Watch{receiver, std::move(changed)});
+    if (s.ready)
+        deliver(s.watches.back(), s.outputs, s.defaultOutput);
+}
+
+void AudioThread::end(std::chrono::milliseconds timeout)
+{
+    Shared& s = shared();
+    QThread* thread = nullptr;
+    {
+        std::lock_guard lock(s.mutex);
+        thread = s.thread;
+        s.thread = nullptr;
+        s.context = nullptr;
+        s.ready = false;
+        s.watches.clear();
+    }
+    if (!thread)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    thread->quit();
+    if (!thread->wait(QDeadlineTimer(timeout.count()))) {
+        // Held in a call to a sound server that does not answer: left to the process's end.
+        qCWarning(lcPlatform, "the audio thread did not end within %lld ms; left behind", qint64(timeout.count()));
+        return;
+    }
+    delete thread;
+    qCInfo(lcPlatform, "the audio thread ended in %lld ms", qint64(timer.elapsed()));
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+class QObject;
+
+namespace platform {
+
+// The thread where the sound devices live (AudioDevices, the outputs of QtAudioSink), with its
+// own event loop. Neither the main thread nor the threads it joins ever wait for it: a sound
+// server that stops answering holds this thread alone. The devices are loaded here once a sound
+// server listens (looked for twice a second until then), so that a server started after the
+// application is still found. Started by the first post, ended by end() at the application's
+// end (and at the end of the Qt application, for tests).
+class AudioThread {
+public:
+    using OutputsChanged = std::function<void(const QList<QByteArray>& outputs, const QByteArray& defaultOutput)>;
+
+    // Queues fn for the audio thread and returns at once. Without a running thread, start says
+    // whether one starts for it; when none does, fn is dropped.
+    static void post(std::function<void()> fn, bool start = true);
+    // The object living on the audio thread, parent of what lives there and goes with it. Audio
+    // thread only.
+    static QObject* context();
+    // Whether the devices are loaded. Any thread.
+    static bool devicesReady();
+    // The default output's description at the last look (empty without one). Any thread.
+    static QString defaultOutputDescription();
+    // Calls changed on receiver's thread, while receiver lives, with the outputs once the devices
+    // are loaded and whenever they change. Starts the thread.
+    static void watchOutputs(QObject* receiver, OutputsChanged changed);
+    // Ends the thread, waiting at most timeout: a thread held by a sound server that does not
+    // answer is left behind (logged), with what lives on it. Another post starts a new one.
+    static void end(std::chrono::milliseconds timeout);
+};
+
+} // namespace platform
