@@ -79,33 +79,41 @@ mpris() { # property
     /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player \
     "string:$1" 2>/dev/null | tr -s ' \n' ' ' || true
 }
-track() { mpris Metadata | grep -o '/org/mubix/track/[^ ]*' || true; }
 
 # Whether the server plays sound that is not silence: half a second of its sink's monitor.
 sound_reaches_server() {
   timeout 0.6 parec --device=null.monitor --raw --format=s16le --channels=1 --rate=8000 >"$work/heard" 2>/dev/null || true
   [ "$(tr -d '\000' <"$work/heard" | wc -c)" -gt 0 ]
 }
-# Whether the application has a stream at the server.
-has_stream() { timeout 2 pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$app\""; }
+# The number of the application's latest stream at the server (each sound played opens one: a
+# song, a station, the greeting); -1 when it has none.
+latest_stream() {
+  timeout 2 pactl list sink-inputs 2>/dev/null | awk -v pid="$app" 'BEGIN { latest = -1 }
+    /^Sink Input #/ { n = substr($3, 2) + 0 }
+    $0 ~ "application.process.id = \"" pid "\"" && n > latest { latest = n }
+    END { print latest }'
+}
 
-# Waits (up to 20 s) until the application plays a track other than the one given, answers over
-# MPRIS and the server plays sound; says what was missing otherwise.
-await_playing() { # what previous-track
-  local state="" now="" until=$((SECONDS + 20))
+# Waits (up to 20 s) until the application plays through a stream newer than the one given,
+# answers over MPRIS, and the server plays sound; says what was missing otherwise. (A station
+# may begin with the song that played before it: the stream tells them apart, not the track.)
+await_playing() { # what previous-stream
+  local state="" now=-1 until=$((SECONDS + 20))
   while [ "$SECONDS" -lt "$until" ]; do
     state=$(mpris PlaybackStatus)
-    now=$(track)
-    if [[ $state == *Playing* ]] && [ -n "$now" ] && [ "$now" != "$2" ] && sound_reaches_server; then
-      played=$now
+    now=$(latest_stream)
+    if [[ $state == *Playing* ]] && [ "$now" -gt "$2" ] && sound_reaches_server; then
+      stream=$now
       return 0
     fi
     sleep 0.5
   done
   if [ -z "$state" ]; then
     fail "$1: the application no longer answers (MPRIS, 3 s)"
-  elif [[ $state != *Playing* ]] || [ -z "$now" ] || [ "$now" = "$2" ]; then
-    fail "$1: it does not play (state '${state# }', track '${now:-none}')"
+  elif [[ $state != *Playing* ]]; then
+    fail "$1: it does not play (state '${state# }')"
+  elif [ "$now" -le "$2" ]; then
+    fail "$1: it plays, but opened no new stream at the server (latest $now, before $2)"
   else
     fail "$1: it plays, but no sound reaches the server"
   fi
@@ -157,20 +165,20 @@ play_song() { # row
 
 road=greeting
 if [[ $roads == *" $road "* ]] && start_app "$work/home-greeting"; then
-  for _ in $(seq 100); do has_stream && break; sleep 0.1; done
-  has_stream || fail "no greeting reached the server"
+  for _ in $(seq 100); do [ "$(latest_stream)" -ge 0 ] && break; sleep 0.1; done
+  [ "$(latest_stream)" -ge 0 ] || fail "no greeting reached the server"
   quit_app
 fi
 
 road=stations
 if [[ $roads == *" $road "* ]] && start_app "$work/home-stations"; then
   sleep 5 # the greeting's end
+  before=$(latest_stream)
   play_song 0
-  played=""
-  if await_playing "a song" ""; then
+  if await_playing "a song" "$before"; then
     tap 41 410 3
     tap 363 120 0
-    await_playing "a station after a song" "$played" && { tap 547 120 0; await_playing "another station" "$played"; } || true
+    await_playing "a station after a song" "$stream" && { tap 547 120 0; await_playing "another station" "$stream"; } || true
   fi
   quit_app
 fi
@@ -178,15 +186,15 @@ fi
 road=restart
 if [[ $roads == *" $road "* ]] && start_app "$work/home-restart"; then
   sleep 5
+  before=$(latest_stream)
   play_song 0
-  played=""
-  if await_playing "a song" ""; then
+  if await_playing "a song" "$before"; then
     kill -KILL "$sound_server"
     wait "$sound_server" 2>/dev/null || true
     sound_server=""
     start_sound_server "$work" || exit 1
     tap 400 290 0
-    await_playing "the next song after the server's restart" "$played" || true
+    await_playing "the next song after the server's restart" -1 || true
   fi
   quit_app
 fi
