@@ -21,7 +21,8 @@ start_sound_server() { # dir
   local dir="$1/pulse" tool
   for tool in pulseaudio pactl; do
     command -v "$tool" >/dev/null || {
-      echo "FAILED: $tool is missing (scripts/setup.sh installs it: pulseaudio, pulseaudio-utils)" >&2
+      echo "FAILED: $tool is missing: scripts/setup.sh installs it (pulseaudio, pulseaudio-utils), unless a package" \
+        "installed here conflicts with it, which it then names" >&2
       return 1
     }
   done
@@ -41,11 +42,8 @@ start_sound_server() { # dir
     -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
     -L "module-null-sink sink_name=null rate=48000" >>"$dir/server.log" 2>&1 </dev/null &
   sound_server=$!
-  local tries=$((SOUND_SERVER_TIMEOUT * 10))
-  for ((; tries > 0; tries--)); do
-    if ! kill -0 "$sound_server" 2>/dev/null; then
-      break
-    fi
+  local until=$((SECONDS + SOUND_SERVER_TIMEOUT))
+  while [ "$SECONDS" -lt "$until" ] && kill -0 "$sound_server" 2>/dev/null; do
     timeout 2 pactl info >/dev/null 2>&1 && return 0
     sleep 0.1
   done
