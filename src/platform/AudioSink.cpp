@@ -1,5 +1,6 @@
 #include "platform/AudioSink.h"
 
+#include "platform/AudioThread.h"
 #include "platform/NullAudioSink.h"
 #include "platform/PlatformLog.h"
 #include "platform/QtAudioSink.h"
@@ -35,7 +36,7 @@ std::unique_ptr<AudioSink> AudioSink::createOutput()
     if (factory)
         return factory();
     // Without a sound server the stream still plays, into nothing, at its own pace.
-    if (soundServerListens())
+    if (AudioThread::devicesUsable() && soundServerListens())
         return std::make_unique<QtAudioSink>();
     return std::make_unique<NullAudioSink>();
 }

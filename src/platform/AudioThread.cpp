@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <vector>
 
 namespace platform {
@@ -37,11 +39,33 @@ struct Shared {
     QString description;
     std::vector<Watch> watches;
     bool postRoutine = false;
+    bool leftBehind = false;
+    bool loaded = false;
+    // A child forked after the devices were loaded: their client's threads stayed in the parent.
+    bool unusable = false;
 };
+
+Shared& shared();
+
+// In the child of a fork none of the parent's threads runs: the audio thread is forgotten (a
+// new one starts at the next post), and devices loaded in the parent are not touched again, as
+// their calls would wait for the sound server client's thread that stayed in the parent.
+void afterForkInChild()
+{
+    Shared& s = shared();
+    new (&s.mutex) std::mutex;
+    s.thread = nullptr;
+    s.context = nullptr;
+    s.ready = false;
+    s.unusable = s.unusable || s.loaded;
+}
 
 Shared& shared()
 {
-    static Shared s;
+    static Shared s = [] {
+        ::pthread_atfork(nullptr, nullptr, afterForkInChild);
+        return Shared();
+    }();
     return s;
 }
 
@@ -75,12 +99,17 @@ void publishOutputs()
 // none, and the sound server's client in Qt does not look again for one that was not there.
 void lookForServer(QObject* context, QTimer* look)
 {
-    if (!soundServerListens())
+    if (!AudioThread::devicesUsable() || !soundServerListens())
         return;
     look->stop();
     QElapsedTimer timer;
     timer.start();
     AudioDevices::instance().watchOutputs(context, publishOutputs);
+    {
+        Shared& s = shared();
+        std::lock_guard lock(s.mutex);
+        s.loaded = true;
+    }
     publishOutputs();
     qCInfo(lcPlatform, "sound devices loaded on the audio thread in %lld ms", qint64(timer.elapsed()));
 }
@@ -170,6 +199,13 @@ void AudioThread::watchOutputs(QObject* receiver, OutputsChanged changed)
         deliver(s.watches.back(), s.outputs, s.defaultOutput);
 }
 
+void AudioThread::unwatchOutputs(QObject* receiver)
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.watches, [receiver](const Watch& watch) { return !watch.receiver || watch.receiver == receiver; });
+}
+
 void AudioThread::end(std::chrono::milliseconds timeout)
 {
     Shared& s = shared();
@@ -190,10 +226,26 @@ void AudioThread::end(std::chrono::milliseconds timeout)
     if (!thread->wait(QDeadlineTimer(timeout.count()))) {
         // Held in a call to a sound server that does not answer: left to the process's end.
         qCWarning(lcPlatform, "the audio thread did not end within %lld ms; left behind", qint64(timeout.count()));
+        std::lock_guard lock(s.mutex);
+        s.leftBehind = true;
         return;
     }
     delete thread;
     qCInfo(lcPlatform, "the audio thread ended in %lld ms", qint64(timer.elapsed()));
+}
+
+bool AudioThread::devicesUsable()
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    return !s.unusable;
+}
+
+bool AudioThread::leftBehind()
+{
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    return s.leftBehind;
 }
 
 } // namespace platform

@@ -34,9 +34,17 @@ public:
     // Calls changed on receiver's thread, while receiver lives, with the outputs once the devices
     // are loaded and whenever they change. Starts the thread.
     static void watchOutputs(QObject* receiver, OutputsChanged changed);
+    // Ends the watches of receiver; called by its destructor, so that none is handed to it as it
+    // goes.
+    static void unwatchOutputs(QObject* receiver);
     // Ends the thread, waiting at most timeout: a thread held by a sound server that does not
     // answer is left behind (logged), with what lives on it. Another post starts a new one.
     static void end(std::chrono::milliseconds timeout);
+    // False in the child of a fork made after the devices were loaded, where they do not work.
+    static bool devicesUsable();
+    // Whether an end left a thread behind: the process must then end without destroying its
+    // static objects, the sound server's client among them, whose lock that thread holds.
+    static bool leftBehind();
 };
 
 } // namespace platform

@@ -9,7 +9,7 @@ OutputDeviceWatch::OutputDeviceWatch(QObject* parent)
 {
 }
 
-OutputDeviceWatch::~OutputDeviceWatch() = default;
+OutputDeviceWatch::~OutputDeviceWatch() { platform::AudioThread::unwatchOutputs(this); }
 
 void OutputDeviceWatch::start()
 {

@@ -12,7 +12,6 @@
 #include "download/DownloadMgr.h"
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
-#include "foundation/MXCommonTools.h"
 #include "foundation/StatisticInfo.h"
 #include "foundation/fileengine.h"
 #include "library/AppSongLists.h"
@@ -108,6 +107,7 @@ constexpr std::chrono::milliseconds kSettingsWriteWait{1500};
 // The audio thread ends in a few milliseconds; one held by a sound server that stopped answering
 // is left behind after this.
 constexpr std::chrono::milliseconds kAudioThreadWait{300};
+constexpr qint64 kOutputLostTipMs = 4000;
 
 } // namespace
 
@@ -253,7 +253,10 @@ void AppDelegate::finishLaunching()
     // A song whose sound server went away and did not come back in time for the sound server's
     // client goes on without sound: the window says why.
     platform::AudioSink::setOutputLostReceiver([] {
-        platform::postToMain([] { MXCommonTools::showTip(QStringLiteral("无法连接声音设备，歌曲将无声播放"), 3); });
+        platform::postToMain([] {
+            if (g_app && g_app->tips())
+                g_app->tips()->showTipsViewOnMain(QStringLiteral("无法连接声音设备，歌曲将无声播放"), kOutputLostTipMs);
+        });
     });
     // Leaving the network off Wi-Fi stops what would use it.
     OfflineMgr::Hooks offline;
