@@ -43,7 +43,8 @@ MUBIX_SERVICE=http://127.0.0.1:0 MUBIX_DEMO_BOUND_FD=3 MUBIX_DEMO_ACCOUNTS="$wor
 service=$!
 for _ in $(seq 300); do [ -s "$work/bound" ] && break; kill -0 "$service" 2>/dev/null || break; sleep 0.1; done
 [ -s "$work/bound" ] || { echo "FAILED: the demo service did not start:"; cat "$work/service.log"; exit 1; }
-export MUBIX_SERVICE="http://127.0.0.1:$(cat "$work/bound")"
+MUBIX_SERVICE="http://127.0.0.1:$(cat "$work/bound")"
+export MUBIX_SERVICE
 
 failures=0
 fail() {
@@ -178,7 +179,10 @@ if [[ $roads == *" $road "* ]] && start_app "$work/home-stations"; then
   if await_playing "a song" "$before"; then
     tap 41 410 3
     tap 363 120 0
-    await_playing "a station after a song" "$stream" && { tap 547 120 0; await_playing "another station" "$stream"; } || true
+    if await_playing "a station after a song" "$stream"; then
+      tap 547 120 0
+      await_playing "another station" "$stream" || true
+    fi
   fi
   quit_app
 fi
