@@ -3,7 +3,6 @@
 #include "download/P2PMgr.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataMD5.h"
-#include "p2p/communicate/http/HttpClient.h"
 #include "platform/MainThread.h"
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
@@ -19,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -243,86 +241,4 @@ TEST(P2PBridgeTest, NoCallIntoAWithdrawnClientIsUnderWayOnceTheWithdrawReturns)
     EXPECT_EQ(held->insideNow(), 0) << "the withdraw returned while the engine was still in a call into the client";
     // Where it did, the call goes on once the main thread takes it, before the engine stops.
     EXPECT_TRUE(processEventsUntil([&] { return held->insideNow() == 0; }));
-}
-
-namespace {
-
-// A streamed answer of the network core, recorded: its status, its body, and its end.
-struct StreamedAnswer {
-    communicate::THttpStreamReply* Reply()
-    {
-        auto* reply = new communicate::THttpStreamReply;
-        reply->SetCallback(
-            [](void* c, int, const unsigned char* data, int length, int, int64_t) {
-                auto* self = static_cast<StreamedAnswer*>(c);
-                std::lock_guard hold(self->lock);
-                if (length > 0)
-                    self->body.append(reinterpret_cast<const char*>(data), length);
-                else
-                    self->end = length;
-                self->changed.notify_all();
-                return -2;
-            },
-            [](void* c, int64_t, communicate::KNetworkError failure, int code, int, int) {
-                auto* self = static_cast<StreamedAnswer*>(c);
-                std::lock_guard hold(self->lock);
-                self->status = code;
-                if (failure != communicate::NE_OK)
-                    self->end = -1;
-                self->changed.notify_all();
-                return -2;
-            },
-            [](void*) {}, this);
-        return reply;
-    }
-    void WaitEnd()
-    {
-        std::unique_lock hold(lock);
-        changed.wait(hold, [this] { return end != 1; });
-    }
-    std::mutex lock;
-    std::condition_variable changed;
-    QByteArray body;
-    int status = 0;
-    int end = 1; // 0: whole, below 0: broken
-};
-
-} // namespace
-
-// A kept connection to an origin that closes it as the next request comes, before a byte of the
-// answer: the request goes again on a new connection, and its answer is that of its own address.
-TEST(P2PBridgeTest, AKeptOriginConnectionClosedUnderTheNextRequestSendsItAgain)
-{
-    FakeService origin;
-    const QByteArray first(70000, 'a'), second = QByteArray(90000, 'b') + "end";
-    std::atomic<int> firstPort{-1};
-    origin.route(QStringLiteral("GET"), QStringLiteral("/first"), [&](const FakeService::Request& r) {
-        firstPort = r.remotePort;
-        return FakeService::Reply::text(first);
-    });
-    origin.route(QStringLiteral("GET"), QStringLiteral("/second"), [&](const FakeService::Request& r) {
-        FakeService::Reply reply = FakeService::Reply::text(second);
-        reply.closeUnanswered = r.remotePort == firstPort;
-        return reply;
-    });
-    communicate::detail::HttpClient client;
-    ASSERT_TRUE(client.Start(0));
-    StreamedAnswer a, b;
-    ASSERT_TRUE(client.Post(origin.url(QStringLiteral("/first")).toStdString(), true, 1, 0, nullptr, 0, a.Reply(),
-                            nullptr, true));
-    a.WaitEnd();
-    ASSERT_TRUE(client.Post(origin.url(QStringLiteral("/second")).toStdString(), true, 2, 0, nullptr, 0, b.Reply(),
-                            nullptr, true));
-    b.WaitEnd();
-    EXPECT_EQ(a.end, 0);
-    EXPECT_TRUE(a.body == first);
-    EXPECT_EQ(b.end, 0);
-    EXPECT_EQ(b.status, 200);
-    EXPECT_TRUE(b.body == second);
-    // The second request went on the first one's connection, which closed unanswered.
-    const QList<FakeService::Request> asked = origin.requestsTo(QStringLiteral("/second"));
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0].remotePort, firstPort.load());
-    EXPECT_NE(asked[1].remotePort, firstPort.load());
-    client.Stop();
 }

@@ -275,6 +275,25 @@ TEST_F(HttpClientFixture, KeptAliveConnectionIsReusedBySessionId)
     EXPECT_EQ(std::count(remotePorts.begin(), remotePorts.end(), remotePorts[0]), 2);
 }
 
+// A kept-alive connection goes only to a request that names its session: another streamed
+// keep-alive GET to the same origin, answered after it and naming no session, has its own.
+TEST_F(HttpClientFixture, AStreamNamingNoSessionTakesNoKeptAliveConnection)
+{
+    StreamLog first, second;
+    ASSERT_TRUE(client.Post(url("/peer"), true, 34, 0, nullptr, 0, streamInto(first), nullptr, true));
+    const auto answered = received.WaitCount(1);
+    ASSERT_EQ(answered.size(), 1u);
+    ASSERT_TRUE(client.Post(url("/peer"), true, 35, 0, nullptr, 0, streamInto(second), nullptr, true));
+    ASSERT_EQ(received.WaitCount(2).size(), 2u);
+    ASSERT_TRUE(client.Post(url("/peer"), true, 36, answered[0].sessionId, nullptr, 0, nullptr, nullptr, true));
+    ASSERT_EQ(received.WaitCount(3).size(), 3u);
+    EXPECT_EQ(first.body + second.body, "kk");
+    std::lock_guard<std::mutex> hold(portsMutex);
+    ASSERT_EQ(remotePorts.size(), 3u);
+    EXPECT_NE(remotePorts[1], remotePorts[0]) << "no session named: a connection of its own";
+    EXPECT_EQ(remotePorts[2], remotePorts[0]) << "the named session's connection";
+}
+
 TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
 {
     CutServer cut(1000, std::string(500, 'c'));

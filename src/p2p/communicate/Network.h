@@ -37,11 +37,9 @@ public:
     {
         return impl_->AsyncCommunicate(address, data, length, sessionId, type);
     }
-    // keepAlive: the connection is kept for the next request to the same origin (see HttpClient).
-    bool NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers,
-                                bool keepAlive = false)
+    bool NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers)
     {
-        return impl_->NonblockingHttpRequest(url, reply, headers, keepAlive);
+        return impl_->NonblockingHttpRequest(url, reply, headers);
     }
     bool SendByTransmitProxy(const TSockAddr& a, int userId, const unsigned char* data, int length)
     {

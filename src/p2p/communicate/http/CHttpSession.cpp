@@ -73,13 +73,6 @@ void CHttpSession::SetStreamReply(THttpStreamReply* reply)
     m_StreamBuffer.Clear();
 }
 
-RefCounterDeleter<THttpStreamReply> CHttpSession::TakeStreamReply()
-{
-    RefCounterDeleter<THttpStreamReply> reply = m_StreamReply;
-    m_StreamReply.reset();
-    return reply;
-}
-
 int CHttpSession::CreateRequestHeader(TRequestHeader& request)
 {
     if (m_Multipart.NeedRead())

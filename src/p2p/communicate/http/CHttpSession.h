@@ -71,10 +71,6 @@ public:
     void SetQueries(const HeaderList& queries) { m_Multipart.SetHttpQueries(queries); }
     void SetUploadFile(const THttpUploadFile& file) { m_Multipart.SetUploadFile(file); }
     void SetStreamReply(THttpStreamReply* reply);
-    // The streamed reply, let go of: it has heard nothing of this connection's answer.
-    RefCounterDeleter<THttpStreamReply> TakeStreamReply();
-    // No byte of an answer waits in memory.
-    bool HoldsNoAnswer() const { return m_ReceiveBuffer.GetLength() == 0 && m_StreamBuffer.GetLength() == 0; }
     bool IsHeadOK() const { return m_HeaderParser.headOK; }
     // A streamed reply that has not been handed any body bytes yet.
     bool IsStreamStarting() const { return m_StreamReply && m_StreamReceived == 0; }

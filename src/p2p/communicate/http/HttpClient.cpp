@@ -218,21 +218,15 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     request.serverAddress = serverAddress;
     request.contentLength = static_cast<int>(body.size());
 
-    // Only a plain streamed GET goes on a kept connection: its request can be sent again whole.
-    const bool keep = CommandHasFlag(type, CST_FLAG_KEEP_ALIVE) && sessionId == 0 && reply && asGet && body.empty()
-        && !queries && !upload && !viaProxy;
-    const bool serverWorker = reply && reply->TakesPipe();
     PackPtr pack;
-    std::unique_lock<std::mutex> packHold;
-    if (keep) {
-        pack = TakeKept(address, port, serverWorker, packHold);
-    } else if (sessionId != 0) {
+    if (sessionId != 0) {
         common::AutoLocker hold(tableLock_);
         for (auto& [fd, candidate] : table_)
             if (candidate->sessionId == sessionId)
                 pack = candidate;
     }
-    if (pack && !packHold.owns_lock()) {
+    std::unique_lock<std::mutex> packHold;
+    if (pack) {
         packHold = std::unique_lock<std::mutex>(pack->lock);
         if (pack->deleted || pack->socket->IsNotActive() || !pack->session->CanKeepAlive()) {
             packHold.unlock();
@@ -254,8 +248,7 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         // A body that goes to a file for a player of the local server is received by that
         // server's worker: the player's bytes go out in the same pass, with no hand-over
         // between the two workers for each piece.
-        pack->onServerWorker = serverWorker;
-        pack->kept = keep;
+        pack->onServerWorker = reply && reply->TakesPipe();
         if (queries && !asGet)
             pack->session->SetQueries(*queries);
         if (upload) {
@@ -265,10 +258,6 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         packHold = std::unique_lock<std::mutex>(pack->lock);
     }
     pack->serial = serial;
-    pack->reused = keep && !fresh;
-    pack->answerBytes = 0;
-    if (keep)
-        pack->resend = {type, path, host, extraHeaders ? *extraHeaders : HeaderList()};
     if (reply || !fresh)
         pack->session->SetStreamReply(reply);
     const bool posted = pack->session->CreateRequestHeader(request) == 0
@@ -282,8 +271,8 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     pack->socket->SetNeedSending(true);
     // A fresh connection that is already made (as on loopback) gets its request from here: the
     // worker, which only joins it in its next pass, is not waited for. No other thread sees the
-    // connection yet. A kept connection, held under its lock, is sent on as well.
-    if (fresh ? pack->socket->CheckConnectedNow() : pack->reused)
+    // connection yet.
+    if (fresh && pack->socket->CheckConnectedNow())
         Send(*pack, kSendBudget);
     packHold.unlock();
     if (fresh) {
@@ -294,43 +283,6 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         WorkerOf(*pack).Wake(); // a request on a kept connection goes out now, not at the next poll timeout
     }
     return true;
-}
-
-HttpClient::PackPtr HttpClient::TakeKept(const TInAddr& address, int port, bool serverWorker,
-                                         std::unique_lock<std::mutex>& hold)
-{
-    std::vector<PackPtr> candidates;
-    {
-        common::AutoLocker table(tableLock_);
-        for (auto& [fd, candidate] : table_)
-            if (candidate->kept && candidate->onServerWorker == serverWorker && candidate->socket->GetPort() == port
-                && candidate->socket->GetHost() == address)
-                candidates.push_back(candidate);
-    }
-    for (const PackPtr& candidate : candidates) {
-        std::unique_lock<std::mutex> lock(candidate->lock);
-        if (IsKeptIdle(*candidate)) {
-            hold = std::move(lock);
-            return candidate;
-        }
-    }
-    return nullptr;
-}
-
-// Its answer ended whole, nothing of another came after it, and the origin has not closed it.
-bool HttpClient::IsKeptIdle(const CHttpPack& pack)
-{
-    return pack.kept && !pack.deleted && pack.serial == 0 && !pack.socket->IsNotActive()
-        && !pack.socket->IsRecvShutdown() && pack.session->CanKeepAlive() && !pack.session->NeedBreak()
-        && pack.session->HoldsNoAnswer();
-}
-
-bool HttpClient::Resend(const CHttpPack::Resend& resend, const TInAddr& address, int port, int64_t serial,
-                        THttpStreamReply* reply)
-{
-    TraceAlways("http: a kept connection to %s:%d closed before its answer, sending the request again",
-                address.ToString().c_str(), port);
-    return Post(resend.type, address, port, serial, 0, nullptr, 0, resend.path, resend.host, reply, &resend.headers);
 }
 
 void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer, int port)
@@ -446,7 +398,6 @@ void HttpClient::Receive(const PackPtr& pack)
                 n = pack->socket->RecvBuffer(into ? into : piece, most);
             }
             if (n > 0) {
-                pack->answerBytes += n;
                 if (into)
                     session.CommitReceived(n);
                 else if (!spliced)
@@ -669,7 +620,6 @@ void HttpClient::Sweep(bool serverWorker)
             }
         }
     }
-    std::map<std::pair<uint32_t, int>, int> idle; // kept connections between answers, by origin
     for (const PackPtr& pack : live) {
         std::lock_guard<std::mutex> hold(pack->lock);
         if (HeadOverdue(*pack)) {
@@ -679,17 +629,12 @@ void HttpClient::Sweep(bool serverWorker)
             pack->socket->Shutdown();
         else if (pack->session->CheckMultipartAbort())
             pack->MarkDeleted();
-        else if (pack->kept && pack->serial == 0
-                 && (!IsKeptIdle(*pack)
-                     || ++idle[{pack->socket->GetHost().address, pack->socket->GetPort()}] > kKeptPerOrigin))
-            pack->MarkDeleted(); // closed by its origin, or one more than the pool keeps
         else
             CheckSend(*pack);
     }
     for (const PackPtr& pack : removed) {
         TReceivePackageBuffer broken;
         bool report = false;
-        RefCounterDeleter<THttpStreamReply> again; // a kept connection's request, sent again
         RefCounterDeleter<HttpResponseProcessor> route; // told below, with the lock let go
         {
             std::lock_guard<std::mutex> hold(pack->lock);
@@ -698,10 +643,6 @@ void HttpClient::Sweep(bool serverWorker)
             pack->socket->Close();
             if (pack->socket->IsFromAccept()) {
                 route = pack->session->TakeBrokenRoute();
-            } else if (pack->reused && pack->answerBytes == 0 && pack->serial != 0
-                       && (again = pack->session->TakeStreamReply())) {
-                broken.serial = pack->serial;
-                pack->serial = 0;
             } else if (pack->serial != 0) {
                 THttpPackage package;
                 pack->session->DealBrokenPackage(package);
@@ -714,13 +655,6 @@ void HttpClient::Sweep(bool serverWorker)
         }
         if (route)
             route->Over(pack->sessionId);
-        if (again
-            && !Resend(pack->resend, pack->socket->GetHost(), pack->socket->GetPort(), broken.serial, again.get())) {
-            if (again->NeedNotifyStreamValid())
-                again->NotifyStreamValid(broken.serial, NE_BROKEN, 0, -1, -1);
-            broken.packageVersion = 0xFF;
-            report = true;
-        }
         if (report)
             Deliver(broken);
     }

@@ -62,17 +62,15 @@ public:
         std::string password;
     };
 
-    // Url form: a GET or POST of plain HTTP. A streamed GET with keepAlive goes on a connection
-    // kept from an earlier answer of the same origin when one is idle, and its connection is kept
-    // for the next when its answer ends; a kept connection that the origin closed before a byte of
-    // the answer came is left for a new one and the request sent again. A server address that is
-    // not empty goes in a "ServerAddr" line, as with the address form.
+    // Url form: a GET or POST of plain HTTP. A server address that is not empty goes in a
+    // "ServerAddr" line, as with the address form.
     bool Post(const std::string& url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char* data,
               int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
               const HeaderList* queries = nullptr, const THttpUploadFile* upload = nullptr,
               const std::string& serverAddress = std::string(), const ProxyParams* proxy = nullptr);
-    // Address form, with the send type's version and flags. A request through a proxy connects to
-    // the proxy; it neither takes nor leaves a connection kept for its origin's streamed GETs.
+    // Address form, with the send type's version and flags. A connection is reused only when the
+    // session id names one whose session can be kept alive; otherwise a new one is made (to the
+    // proxy, for a request through one).
     bool Post(CommandSendType type, const TInAddr& address, int port, int64_t serial, int64_t sessionId,
               const unsigned char* data, int length, const std::string& path, const std::string& host,
               THttpStreamReply* reply, const HeaderList* extraHeaders, const HeaderList* queries = nullptr,
@@ -109,25 +107,9 @@ private:
         bool onServerWorker = false; // served by the local server's worker, not the outgoing one
         bool awaitingHead = false;   // an accepted connection between requests
         uint32_t awaitingSince = 0;  // the tick it began to wait for a request head
-        bool kept = false;           // kept for the next streamed GET to its origin once answered
-        bool reused = false;         // the request under way went on a kept connection
-        int64_t answerBytes = 0;     // bytes received since the request under way was posted
-        struct Resend {
-            CommandSendType type = 0;
-            std::string path, host;
-            HeaderList headers;
-        } resend; // what a kept connection's request is sent again with
     };
     using PackPtr = std::shared_ptr<CHttpPack>;
-    // At most this many idle kept connections to one origin, for each worker.
-    static constexpr int kKeptPerOrigin = 4;
 
-    // An idle kept connection to the origin for the worker, locked in hold; null when none.
-    PackPtr TakeKept(const TInAddr& address, int port, bool serverWorker, std::unique_lock<std::mutex>& hold);
-    static bool IsKeptIdle(const CHttpPack& pack);
-    // Sends a kept connection's request again on another connection; false when it cannot be.
-    bool Resend(const CHttpPack::Resend& resend, const TInAddr& address, int port, int64_t serial,
-                THttpStreamReply* reply);
     static void WorkNotify(void* context, CTcpSocket* socket, CTcpWorker::KTcpEvent event, int value);
     static void AcceptNotify(void* context, int descriptor, const TInAddr& peer, int port);
     PackPtr Find(int descriptor);

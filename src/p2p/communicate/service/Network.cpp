@@ -185,8 +185,7 @@ bool Network::AsyncCommunicate(const TSockAddr& address, const unsigned char* da
     return false;
 }
 
-bool Network::NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers,
-                                     bool keepAlive)
+bool Network::NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers)
 {
     assert(reply);
     if (!http_) {
@@ -196,7 +195,7 @@ bool Network::NonblockingHttpRequest(const std::string& url, THttpStreamReply* r
     }
     const int64_t serial = GenerateSerial();
     AddSyncDelegate(serial, reply);
-    if (!http_->Post(url, true, serial, 0, nullptr, 0, reply, &headers, keepAlive)) {
+    if (!http_->Post(url, true, serial, 0, nullptr, 0, reply, &headers, false)) {
         CancelSyncDelegate(serial);
         return false;
     }

@@ -51,8 +51,7 @@ public:
     bool AsyncCommunicate(int serverIndex, int serviceId, const unsigned char* data, int length);
     bool AsyncCommunicate(const TSockAddr& address, const unsigned char* data, int length, int64_t sessionId,
                           CommandSendType type);
-    bool NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers,
-                                bool keepAlive);
+    bool NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers);
     bool SendByTransmitProxy(const TSockAddr&, int, const unsigned char*, int) { return false; }
 
     bool AddHttpResponseProcessor(HttpResponseProcessor* processor);
