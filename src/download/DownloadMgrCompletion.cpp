@@ -10,6 +10,7 @@
 #include "download/OfflineFileManager.h"
 #include "foundation/MXCommonTools.h"
 #include "library/ManageAllMusic.h"
+#include "p2p/common/HostLookup.h"
 #include "platform/Clock.h"
 #include "platform/FileName.h"
 #include "platform/MainThread.h"
@@ -165,11 +166,12 @@ void DownloadMgr::reportFailedServer(const DownTaskPtr& task, int speed)
 
 quint32 DownloadMgr::downTaskIP(const QString& url)
 {
+    // The look-up waits within its bound: the quit waits for this thread, and a name server that
+    // never answers would hold it for as long as the resolver waits.
     const QByteArray host = QUrl(url).host().toUtf8();
-    char dotted[INET_ADDRSTRLEN] = {};
+    const std::string dotted = common::HostLookup::Address(host.toStdString());
     in_addr address = {};
-    if (host.isEmpty() || MXCommonTools::getIPbyDomain(host.constData(), dotted) != 0
-        || ::inet_pton(AF_INET, dotted, &address) != 1) {
+    if (dotted.empty() || ::inet_pton(AF_INET, dotted.c_str(), &address) != 1) {
         qCInfo(lcDownload) << "no address for the server of" << url;
         return 0;
     }

@@ -131,13 +131,19 @@ void DriveByWire::requestCover()
     if (!song)
         return;
     std::weak_ptr<DriveByWire> weak = weak_from_this();
+    // The previous cover does not stay while the new one comes from the network.
+    const QString title = song->musictitle();
     m_songImageThread = lookup->GetSongImage(
-        song, [weak](const NowPlayingCoverLookup::Request& request, const QString& image, int error) {
+        song,
+        [weak](const NowPlayingCoverLookup::Request& request, const QString& image, int error) {
             if (const auto self = weak.lock())
                 self->SongImageLogicThread(request, image, error);
+        },
+        [weak, title](const NowPlayingCoverLookup::Request& request) {
+            const auto self = weak.lock();
+            if (self && request == self->m_songImageThread)
+                self->SetPlayViewTitle(title, QImage());
         });
-    if (m_songImageThread && lookup->songImageWillGetOnNet(m_songImageThread))
-        SetPlayViewTitle(song->musictitle(), QImage());
 }
 
 void DriveByWire::SongImageLogicThread(const NowPlayingCoverLookup::Request& request, const QString& image, int error)

@@ -20,11 +20,12 @@ public:
 
     virtual ~NowPlayingCoverLookup() = default;
 
-    virtual Request GetSongImage(const SongInfoPtr& song, Answer answer) = 0;
+    // Told, on the main thread before the answer, that the picture has to come from the network.
+    using GoesToNet = std::function<void(const Request& request)>;
+
+    virtual Request GetSongImage(const SongInfoPtr& song, Answer answer, GoesToNet goesToNet) = 0;
     // Nothing for a null request.
     virtual void CancelGetSongImage(const Request& request) = 0;
-    // Whether the picture has to come from the network.
-    virtual bool songImageWillGetOnNet(const Request& request) const = 0;
 
     static void install(std::shared_ptr<NowPlayingCoverLookup> lookup);
     static std::shared_ptr<NowPlayingCoverLookup> installed();

@@ -3,17 +3,20 @@
 #include "support/LogCapture.h"
 #include "support/MonitorSink.h"
 #include "support/SettleWork.h"
+#include "support/SilentNameServer.h"
 
 #include "support/LogCapture.h"
 
 #include "download/SongFileRequest.h"
 #include "library/ManageAllMusic.h"
+#include "p2p/communicate/http/HttpUrl.h"
 #include "settings/ServiceHost.h"
 #include "library/ResultSet.h"
 #include "settings/ConfigProtocol.h"
 #include "statistic/FlowStatisticMgr.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -22,6 +25,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <csignal>
 #include <thread>
 
@@ -460,6 +465,31 @@ TEST(DownTaskIP, TheServerOfTheAddressInNetworkOrder)
         GTEST_SKIP() << "this system resolves no \"localhost\"";
     freeaddrinfo(found);
     EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("http://localhost/song.mp3")), inet_addr("127.0.0.1"));
+}
+
+// The server of a failed download and the p2p engine's hosts are looked up on threads the quit
+// waits for: with a name server that never answers, each look-up gives up within its bound
+// instead of the resolver's 20 s, and the thread goes on.
+TEST(DownTaskIP, ANameServerThatNeverAnswersHoldsNoLookupPastItsBound)
+{
+    if (!ownMountNamespace::inside()) {
+        silentNames::rerun("DownTaskIP.ANameServerThatNeverAnswersHoldsNoLookupPastItsBound");
+        return;
+    }
+    const LoopbackUp loopback;
+    QTemporaryDir folder;
+    SilentNameServer names(folder.path());
+    const std::vector<std::pair<const char*, std::function<bool()>>> lookups = {
+        {"download server", [] { return DownloadMgr::downTaskIP(QStringLiteral("http://songs.never-answered.test/a.mp3")) == 0; }},
+        {"p2p host", [] { return communicate::detail::ResolveHost("peers.never-answered.test").empty(); }},
+    };
+    for (const auto& [what, lookup] : lookups) {
+        SCOPED_TRACE(what);
+        auto given = std::async(std::launch::async, lookup);
+        ASSERT_TRUE(names.questionCame());
+        ASSERT_EQ(given.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        EXPECT_TRUE(given.get());
+    }
 }
 
 // Pause all while the song tracker holds back the first song's address: when the answer comes,

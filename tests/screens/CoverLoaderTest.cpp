@@ -5,7 +5,11 @@
 
 #include "screens/nowplaying/SongImageLogic.h"
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using CoverLoader = NowPlayingTest;
@@ -128,4 +132,56 @@ TEST_F(CoverLoader, ListsAskAndForgetFromSeveralThreadsAtOnce)
     EXPECT_FALSE(sawAnswer) << "a cover was found before its lookup answered";
     ASSERT_TRUE(settleWork());
     HDPlayMusicImageLoader::resetInstance();
+}
+
+// A remembered song's picture is asked for while the start's database steps are long (a very
+// slow disk): the window's thread reads neither the singer picture table nor the image folder.
+// A stored picture answers with no notice of the network; a singer with none hears that the
+// network is asked before the answer, so the screens clear the previous singer's picture.
+TEST_F(CoverLoader, TheLookupReadsTheDatabaseOffTheWindowsThread)
+{
+    QImage picture(300, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_FALSE(storeDemoBandPicture(picture, QStringLiteral("http://pics/band.png")).isEmpty());
+    struct Listener : SongImageLogicThreadDelegate {
+        void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>&, const QString& image, int) override
+        {
+            heard << (image.isEmpty() ? QStringLiteral("none") : QStringLiteral("picture"));
+        }
+        void SongImageLogicThreadGoesToNet(const std::shared_ptr<SongImageLogicThread>&) override
+        {
+            heard << QStringLiteral("network");
+        }
+        QStringList heard;
+    };
+    const auto songOf = [](const QString& title) {
+        auto song = std::make_shared<SongInfo>();
+        song->setMusictitle(title);
+        return song;
+    };
+
+    // The database's thread is held for three seconds at most, or until both lookups were asked.
+    std::promise<void> asked;
+    std::shared_future<void> released = asked.get_future().share();
+    std::promise<void> holding;
+    std::thread holder([&] {
+        database()->runOnQueue([&] {
+            holding.set_value();
+            released.wait_for(std::chrono::seconds(3));
+        });
+    });
+    holding.get_future().wait();
+    Listener stored, unknown;
+    QElapsedTimer asking;
+    asking.start();
+    SongImageLogic::ShareInstance()->GetSongImage(songOf(QStringLiteral("Demo Band - Demo Tone 1")), &stored);
+    SongImageLogic::ShareInstance()->GetSongImage(songOf(QStringLiteral("Nobody Known - A Song")), &unknown);
+    const qint64 askedMs = asking.elapsed();
+    asked.set_value();
+    holder.join();
+    EXPECT_LT(askedMs, 1000) << "the window's thread waited for the database";
+
+    ASSERT_TRUE(processEventsUntil([&] { return stored.heard.size() == 1 && unknown.heard.size() == 2; }));
+    EXPECT_EQ(stored.heard, QStringList{QStringLiteral("picture")});
+    EXPECT_EQ(unknown.heard, (QStringList{QStringLiteral("network"), QStringLiteral("none")}));
 }

@@ -8,6 +8,7 @@
 #include "settings/httpthread.h"
 #include "support/LogCapture.h"
 #include "support/OwnMountNamespace.h"
+#include "support/SilentNameServer.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -23,11 +24,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1022,69 +1019,6 @@ TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)
 
 namespace {
 
-// The loopback interface of the test's own network namespace is up before the fixture's service
-// listens on it (a new namespace starts with it down).
-struct LoopbackUp {
-    LoopbackUp()
-    {
-        if (!ownMountNamespace::inside())
-            return;
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ifreq request = {};
-        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-        if (fd < 0 || ::ioctl(fd, SIOCGIFFLAGS, &request) != 0)
-            ADD_FAILURE() << "cannot read the loopback's flags: " << std::strerror(errno);
-        request.ifr_flags = short(request.ifr_flags | IFF_UP);
-        if (::ioctl(fd, SIOCSIFFLAGS, &request) != 0)
-            ADD_FAILURE() << "cannot bring the loopback up: " << std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// A name server that reads every question and never answers, as on a network whose name server
-// is gone; the system's resolver of this process asks it (its file is mounted over the system's).
-class SilentNameServer {
-public:
-    explicit SilentNameServer(const QString& folder)
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(53);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ADD_FAILURE() << "cannot listen on the name server's port: " << std::strerror(errno);
-            return;
-        }
-        // The resolver would wait 20 s for an answer: long past the checks below.
-        const QString conf = folder + QStringLiteral("/resolv.conf");
-        QFile file(conf);
-        if (!file.open(QIODevice::WriteOnly) || file.write("nameserver 127.0.0.1\noptions timeout:20 attempts:1\n") <= 0)
-            ADD_FAILURE() << "cannot write " << conf.toStdString();
-        file.close();
-        if (::mount(QFile::encodeName(conf).constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
-            ADD_FAILURE() << "cannot mount the resolver's file: " << std::strerror(errno);
-    }
-    ~SilentNameServer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    // Waits for the next question and drops it.
-    bool questionCame(int waitMs = 5000)
-    {
-        pollfd wait = {m_fd, POLLIN, 0};
-        if (::poll(&wait, 1, waitMs) != 1)
-            return false;
-        char question[512];
-        return ::recv(m_fd, question, sizeof question, 0) > 0;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 class HttpClientWithoutNames : private LoopbackUp, public ServiceTest {};
 
 } // namespace
@@ -1095,17 +1029,7 @@ class HttpClientWithoutNames : private LoopbackUp, public ServiceTest {};
 TEST_F(HttpClientWithoutNames, ANameThatNeverResolvesHoldsNeitherOtherRequestsNorTheClientsEnd)
 {
     if (!ownMountNamespace::inside()) {
-        const QStringList unshare{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
-                                  QStringLiteral("--net"), QStringLiteral("--")};
-        ownMountNamespace::Run run = ownMountNamespace::runInChild("unshare", unshare + QStringList{QStringLiteral("true")}, 10000);
-        if (!run.passed)
-            GTEST_SKIP() << "this machine makes no user and network namespaces: " << run.output;
-        leaveTheShardToThisProcess();
-        const QString test = QStringLiteral("HttpClientWithoutNames.ANameThatNeverResolvesHoldsNeitherOtherRequestsNorTheClientsEnd");
-        run = ownMountNamespace::runInChild(
-            "unshare", unshare + QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + test},
-            120000);
-        EXPECT_TRUE(run.passed && run.output.find("[  PASSED  ] 1 test") != std::string::npos) << run.output;
+        silentNames::rerun("HttpClientWithoutNames.ANameThatNeverResolvesHoldsNeitherOtherRequestsNorTheClientsEnd");
         return;
     }
     SilentNameServer names(home.path());

@@ -701,8 +701,6 @@ void MusicPlayViewHD::showSong(const SongInfoPtr& song)
     auto images = SongImageLogic::ShareInstance();
     images->CancelGetSongImage(m_songImageThread);
     m_songImageThread = images->GetSongImage(song, this);
-    if (m_songImageThread && m_songImageThread->songImageWillGetOnNet())
-        SetSingerImage(QImage());
     if (!m_lyricDownLoad || m_lyricDownLoad->song() != song) {
         if (m_lyricDownLoad)
             m_lyricDownLoad->setDelegate(nullptr);
@@ -792,6 +790,13 @@ void MusicPlayViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImage
     if (error == 0)
         showSingerPicture(image, request->song());
     else
+        SetSingerImage(QImage());
+}
+
+// The new singer's picture comes from the network: the previous one does not stay meanwhile.
+void MusicPlayViewHD::SongImageLogicThreadGoesToNet(const std::shared_ptr<SongImageLogicThread>& request)
+{
+    if (request == m_songImageThread)
         SetSingerImage(QImage());
 }
 

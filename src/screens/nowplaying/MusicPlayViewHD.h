@@ -153,6 +153,7 @@ public:
     // SongImageLogicThreadDelegate
     void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
                                     int error) override;
+    void SongImageLogicThreadGoesToNet(const std::shared_ptr<SongImageLogicThread>& request) override;
     // SearchLyricHDDelegate
     void SearchLyricHDClose(SearchLyricHD* panel) override;
     void SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric) override;

@@ -12,11 +12,12 @@ std::shared_ptr<SongImageLogicThread> lookupOf(const NowPlayingCoverLookup::Requ
 
 void SingerCoverLookup::install() { NowPlayingCoverLookup::install(std::make_shared<SingerCoverLookup>()); }
 
-NowPlayingCoverLookup::Request SingerCoverLookup::GetSongImage(const SongInfoPtr& song, Answer answer)
+NowPlayingCoverLookup::Request SingerCoverLookup::GetSongImage(const SongInfoPtr& song, Answer answer,
+                                                               GoesToNet goesToNet)
 {
     const std::shared_ptr<SongImageLogicThread> request = SongImageLogic::ShareInstance()->GetSongImage(song, this);
     if (request)
-        m_answers.insert(request.get(), std::move(answer));
+        m_answers.insert(request.get(), {std::move(answer), std::move(goesToNet)});
     return request;
 }
 
@@ -28,15 +29,17 @@ void SingerCoverLookup::CancelGetSongImage(const Request& request)
     SongImageLogic::ShareInstance()->CancelGetSongImage(lookupOf(request));
 }
 
-bool SingerCoverLookup::songImageWillGetOnNet(const Request& request) const
-{
-    return request && lookupOf(request)->songImageWillGetOnNet();
-}
-
 void SingerCoverLookup::SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request,
                                                    const QString& image, int error)
 {
-    const Answer answer = m_answers.take(request.get());
+    const Answer answer = m_answers.take(request.get()).answer;
     if (answer)
         answer(request, image, error);
+}
+
+void SingerCoverLookup::SongImageLogicThreadGoesToNet(const std::shared_ptr<SongImageLogicThread>& request)
+{
+    const GoesToNet goesToNet = m_answers.value(request.get()).goesToNet;
+    if (goesToNet)
+        goesToNet(request);
 }

@@ -12,12 +12,16 @@ class SingerCoverLookup : public NowPlayingCoverLookup, public SongImageLogicThr
 public:
     static void install();
 
-    Request GetSongImage(const SongInfoPtr& song, Answer answer) override;
+    Request GetSongImage(const SongInfoPtr& song, Answer answer, GoesToNet goesToNet) override;
     void CancelGetSongImage(const Request& request) override;
-    bool songImageWillGetOnNet(const Request& request) const override;
     void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
                                     int error) override;
+    void SongImageLogicThreadGoesToNet(const std::shared_ptr<SongImageLogicThread>& request) override;
 
 private:
-    QHash<const void*, Answer> m_answers; // by lookup, until it answers or is cancelled
+    struct Listeners {
+        Answer answer;
+        GoesToNet goesToNet;
+    };
+    QHash<const void*, Listeners> m_answers; // by lookup, until it answers or is cancelled
 };

@@ -72,6 +72,7 @@ void SongImageLogic::lookup(const std::shared_ptr<SongImageLogicThread>& request
         request->GetImageOnLocal();
         return;
     }
+    request->AnnounceGoesToNet();
     const QString url = request->songImageUrl();
     for (const auto& running : m_arrSongImageThread) {
         if (running->songImageUrl() == url) {

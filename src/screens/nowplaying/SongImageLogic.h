@@ -31,7 +31,8 @@ public:
     static QString fitArtistName(const QString& text);
     static QStringList fitArtistsName(const QString& text);
 
-    // Null for a null song. The request's fields are computed when it returns.
+    // Null for a null song. The singer name and the list address are computed when it returns; the
+    // stored record is read with the lookup, off the main thread.
     std::shared_ptr<SongImageLogicThread> GetSongImage(const SongInfoPtr& song, SongImageLogicThreadDelegate* delegate);
     void CancelGetSongImage(const std::shared_ptr<SongImageLogicThread>& request);
     void CancelGetSongDelegate(SongImageLogicThreadDelegate* delegate);

@@ -32,7 +32,7 @@ void SongImageLogicThread::setSong(const SongInfoPtr& song)
         std::lock_guard lock(m_fieldsMutex);
         m_song = song;
     }
-    MakeUrlAndCheck();
+    MakeNames();
 }
 
 QString SongImageLogicThread::songImageUrl() const
@@ -53,24 +53,30 @@ QString SongImageLogicThread::singerName() const
     return m_singerName;
 }
 
-void SongImageLogicThread::MakeUrlAndCheck()
+void SongImageLogicThread::MakeNames()
 {
     const SongInfoPtr song = this->song();
     QString singer = song ? SongImageLogic::fitArtistName(SongImageLogic::tokenArtistName(song->musictitle())) : QString();
     if (singer.isEmpty() && song)
         singer = song->fileName();
-    {
-        std::lock_guard lock(m_fieldsMutex);
-        m_singerName = singer;
-    }
+    const QString url = singer.isEmpty() ? QString() : ImageProtocol::fullSingerImageRequestURLHD(singer);
+    std::lock_guard lock(m_fieldsMutex);
+    m_singerName = singer;
+    m_songImageUrl = url;
+    m_localFileName.clear();
     m_songImageWillGetOnNet = false;
+}
+
+// Reads the singer picture table and the image folder: off the main thread.
+void SongImageLogicThread::MakeUrlAndCheck()
+{
+    MakeNames();
+    const QString singer = singerName();
     if (singer.isEmpty())
         return;
-    const QString url = ImageProtocol::fullSingerImageRequestURLHD(singer);
     const QString record = SingerPicManager::LocalVerSion(singer);
     {
         std::lock_guard lock(m_fieldsMutex);
-        m_songImageUrl = url;
         m_localFileName = record;
     }
     m_songImageWillGetOnNet = record.isEmpty() || !m_useCache || !fileengine::isMxImageFileExist(record);
@@ -174,15 +180,31 @@ void SongImageLogicThread::setDelegate(SongImageLogicThreadDelegate* delegate)
 
 void SongImageLogicThread::DownLoadImageDelegateEvent(const QString& fileName, int code)
 {
+    toDelegate([fileName, code](SongImageLogicThreadDelegate* delegate, const std::shared_ptr<SongImageLogicThread>& self) {
+        delegate->SongImageLogicThreadResult(self, fileName, code);
+    });
+}
+
+void SongImageLogicThread::AnnounceGoesToNet()
+{
+    toDelegate([](SongImageLogicThreadDelegate* delegate, const std::shared_ptr<SongImageLogicThread>& self) {
+        delegate->SongImageLogicThreadGoesToNet(self);
+    });
+}
+
+// Queued to the main thread, where the delegate is read again: a request cancelled meanwhile, or
+// a delegate gone, hears nothing.
+template <typename Call> void SongImageLogicThread::toDelegate(Call call)
+{
     if (!m_delegate)
         return;
     auto self = shared_from_this();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        platform::handOff([self, fileName, code] {
+        platform::handOff([self, call] {
             SongImageLogicThreadDelegate* delegate = self->m_delegate;
             if (delegate && !self->m_delegateLifetime.expired())
-                delegate->SongImageLogicThreadResult(self, fileName, code);
+                call(delegate, self);
         }),
         Qt::QueuedConnection);
 }

@@ -12,9 +12,10 @@ class HttpRequest;
 class SongImageLogic;
 class SongImageLogicThreadDelegate;
 
-// One singer-picture lookup. Setting the song computes at once the singer name, the list address,
-// the stored record and whether the network must be asked; the lookup itself runs off the main
-// thread and answers its delegate once on the main thread.
+// One singer-picture lookup. Setting the song computes at once the singer name and the list
+// address; the stored record, whether its file is there and so whether the network must be asked
+// are read with the lookup itself, off the main thread (a slow disk would hold the window), and
+// the delegate hears on the main thread that the network is asked, then the answer, once.
 class SongImageLogicThread : public std::enable_shared_from_this<SongImageLogicThread> {
 public:
     enum Code { Found = 0, ListFailed = 1, NotAnImage = 2, NothingFound = 3, RecordUnreadable = 4, NoSinger = 5 };
@@ -36,6 +37,8 @@ public:
     bool songImageWillGetOnNet() const { return m_songImageWillGetOnNet; }
 
     void MakeUrlAndCheck();
+    // Tells the delegate on the main thread that the network is asked.
+    void AnnounceGoesToNet();
     int GetImageOnLocal();
     void GetImageAsync();
     void DownLOadImageOnNet();
@@ -45,6 +48,8 @@ public:
 private:
     void listFinished(HttpRequest& request);
     void finishWith(const QString& fileName, int code);
+    void MakeNames();
+    template <typename Call> void toDelegate(Call call);
 
     mutable std::mutex m_fieldsMutex; // the texts below, computed on one thread and read on others
     SongInfoPtr m_song;

@@ -14,6 +14,9 @@ public:
     virtual ~SongImageLogicThreadDelegate() = default;
     virtual void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
                                             int error) = 0;
+    // The lookup found no stored picture and asks the network: told on the main thread before the
+    // answer, so the previous singer's picture need not stay while the new one loads.
+    virtual void SongImageLogicThreadGoesToNet(const std::shared_ptr<SongImageLogicThread>&) {}
     // Expires with the delegate; read and destroyed on the main thread only.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 

@@ -1,26 +1,13 @@
 #include "p2p/communicate/http/HttpUrl.h"
 
+#include "p2p/common/HostLookup.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
-#include <netdb.h>
 #include <strings.h>
 
 namespace communicate::detail {
-
-std::string HostByName(const std::string& host)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return std::string();
-    const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    freeaddrinfo(found);
-    return text;
-}
 
 std::string ResolveHost(const std::string& host)
 {
@@ -29,7 +16,7 @@ std::string ResolveHost(const std::string& host)
     const in_addr_t a = inet_addr(host.c_str());
     if (a != 0 && a != INADDR_NONE)
         return host;
-    return HostByName(host);
+    return common::HostLookup::Address(host);
 }
 
 bool SplitHttpUrl(const std::string& url, HttpUrlParts& parts)

@@ -7,9 +7,8 @@
 namespace communicate::detail {
 
 // A dotted-quad address for a host ("LOCALHOST" in any case is 127.0.0.1), or "" when it does
-// not resolve. Blocks while the resolver asks.
+// not resolve or its look-up is not done within common::HostLookup's wait.
 std::string ResolveHost(const std::string& host);
-std::string HostByName(const std::string& host);
 // The parts of an "http://" url, its host not resolved: the authority without user information
 // (host, with the port as written), the host name alone, the port (80 when none is written, 0
 // when the one written is not a port from 1 to 65535) and the path ("/" when none). False for

@@ -275,23 +275,43 @@ const ServiceList::TAppCharacteristics* ServiceList::SelectPerfectService(TAppSe
 
 bool ServiceList::MapServer(int index, int serviceId, TSockAddr& out, uint16_t& serverId, int portSelection)
 {
-    common::AutoLocker hold(lock_);
-    auto* service = const_cast<TAppService*>(GetAppService(index, serviceId));
-    if (!service)
-        return false;
+    std::string host;
     TInAddr address = TInAddr::FromLong(0);
     int port = 0;
     uint16_t chosenId = 0;
-    if (!service->host.empty()) {
-        const std::string resolved = resolve_(service->host);
+    {
+        common::AutoLocker hold(lock_);
+        if (!ChooseServer(index, serviceId, serverId, portSelection, host, address, port, chosenId))
+            return false;
+    }
+    // A server named by its host is looked up with the list free: the look-up may wait.
+    if (!host.empty()) {
+        const std::string resolved = resolve_(host);
         if (resolved.empty()) { // never use a host that does not resolve as an address
-            TraceAlways("server host %s does not resolve", service->host.c_str());
+            TraceAlways("server host %s does not resolve", host.c_str());
             return false;
         }
         address = TInAddr::FromString(resolved);
+    }
+    if (address.address == 0 || address.address == 0xFFFFFFFFu || port == 0)
+        return false;
+    out.addr = address;
+    out.port = port;
+    serverId = chosenId;
+    return true;
+}
+
+bool ServiceList::ChooseServer(int index, int serviceId, uint16_t avoid, int portSelection, std::string& host,
+                               TInAddr& address, int& port, uint16_t& chosenId)
+{
+    auto* service = const_cast<TAppService*>(GetAppService(index, serviceId));
+    if (!service)
+        return false;
+    if (!service->host.empty()) {
+        host = service->host;
         port = service->port;
     } else {
-        const TAppCharacteristics* c = SelectPerfectService(*service, serverId);
+        const TAppCharacteristics* c = SelectPerfectService(*service, avoid);
         if (!c)
             return false;
         address = c->address;
@@ -303,11 +323,6 @@ bool ServiceList::MapServer(int index, int serviceId, TSockAddr& out, uint16_t& 
         }
         chosenId = c->serverId;
     }
-    if (address.address == 0 || address.address == 0xFFFFFFFFu || port == 0)
-        return false;
-    out.addr = address;
-    out.port = port;
-    serverId = chosenId;
     return true;
 }
 

@@ -59,6 +59,10 @@ private:
     bool AppendServerListFromAck(const std::string& bytes);
     void StoreGroup(TBalanceService group);
     const TAppService* GetAppService(int index, int serviceId);
+    // The server of a command, under lock_: a host still to look up with its port, or an address
+    // and port of the list with the server's id.
+    bool ChooseServer(int index, int serviceId, uint16_t avoid, int portSelection, std::string& host, TInAddr& address,
+                      int& port, uint16_t& chosenId);
     static const TAppCharacteristics* SelectPerfectService(TAppService& service, uint16_t avoid);
     static std::string Decompress(const std::string& packed);
     static void TracePacked(uint8_t mark, const std::string& bytes);
