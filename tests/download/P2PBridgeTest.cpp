@@ -122,6 +122,15 @@ TEST(P2PBridgeTest, TheProxyServerGivesAnAddressAndTheCachedFraction)
 TEST(P2PBridgeTest, TheVideosOriginIsAskedOnConnectionsNotKeptAlive)
 {
     TempHome home;
+    // The proxy and the manager it started go with the test, before its home: a manager left
+    // running is the one a later test's start finds.
+    struct ProxyEnd {
+        ~ProxyEnd()
+        {
+            MVProxyServer::unbind();
+            P2PMgr::shutdown();
+        }
+    } proxyEnd;
     QByteArray video = QByteArray("\0\0\0\x20", 4) + "ftypisom";
     video.resize(400 * 1024, 'v');
     FakeService origin;
@@ -184,9 +193,10 @@ TEST(P2PBridgeTest, AShutdownWhileTheManagerStartsKeepsNone)
     P2PMgr::setClient(list);
     std::shared_ptr<P2PMgr> started;
     std::thread starting([&] { started = P2PMgr::p2pMgr(); });
+    bool asked = false;
     {
         std::unique_lock hold(list->lock);
-        list->changed.wait(hold, [&] { return list->asked; });
+        asked = list->changed.wait_for(hold, std::chrono::seconds(30), [&] { return list->asked; });
     }
     P2PMgr::shutdown();
     {
@@ -195,6 +205,7 @@ TEST(P2PBridgeTest, AShutdownWhileTheManagerStartsKeepsNone)
     }
     list->changed.notify_all();
     starting.join();
+    ASSERT_TRUE(asked) << "the manager's start never asked for its server list (one already running?)";
     EXPECT_TRUE(started);
     EXPECT_FALSE(P2PMgr::current()) << "a manager started across the shutdown is not kept";
     P2PMgr::setClient(nullptr);
