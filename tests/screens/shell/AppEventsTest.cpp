@@ -190,6 +190,8 @@ TEST_F(AppEvents, RestoredCoverMapsTellTheListPagesWhetherToAskForCovers)
 // report that follows it goes out once for the application.
 TEST_F(AppEvents, TheRegionQuestionSettlesTheFlagAndReportsTheStartOnce)
 {
+    // The region rule of an earlier test in this process has asked its first question already.
+    MXConfigure::reset();
     FakeService service;
     ServiceHost::setOverride(service.baseUrl());
     const auto network = std::make_shared<SwitchedEnvironment>();
