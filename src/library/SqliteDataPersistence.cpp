@@ -317,6 +317,19 @@ void SqliteDataPersistence::runOnQueue(const std::function<void()>& fn)
         fn();
 }
 
+void SqliteDataPersistence::runOnQueueLater(std::function<void()> fn)
+{
+    std::shared_ptr<DatabaseQueue> queue;
+    {
+        QMutexLocker l(&m_lock);
+        queue = m_queue;
+    }
+    if (queue)
+        queue->async(std::move(fn));
+    else
+        fn();
+}
+
 void SqliteDataPersistence::executeUpdateLater(const QString& sql, const QVariantList& args)
 {
     std::shared_ptr<DatabaseQueue> queue;

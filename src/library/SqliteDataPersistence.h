@@ -65,6 +65,9 @@ public:
     // another thread that may be waiting for the database. Without an open database fn runs on
     // the caller's thread (its statements fail as any do then).
     void runOnQueue(const std::function<void()>& fn);
+    // Queues fn as one task on the queue and returns at once; statements issued after it, from
+    // any thread, run after it. Without an open database fn runs on the caller's thread.
+    void runOnQueueLater(std::function<void()> fn);
 
     // Runs fn as one task on the queue inside one exclusive transaction, so that no statement of
     // another thread runs between its statements; fn works on the connection directly and

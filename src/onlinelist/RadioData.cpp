@@ -4,6 +4,7 @@
 #include "platform/Singleton.h"
 
 #include "catalogue/RadioProtocol.h"
+#include "library/DataPersistenceFactory.h"
 #include "onlinelist/RadioDataDelegate.h"
 #include "onlinelist/RadioPlayer.h"
 #include "onlinelist/RadioReporter.h"
@@ -63,7 +64,9 @@ std::shared_ptr<RadioData> RadioData::create()
 void RadioData::start(const std::shared_ptr<RadioData>& data)
 {
     data->observeNotifications();
-    RecentRadioStore::createRecentRadioTable();
+    // Queued, not awaited: the start must not wait for the disk, and every later statement on the
+    // table runs after this one.
+    database()->runOnQueueLater(&RecentRadioStore::createRecentRadioTable);
 }
 
 void RadioData::reset() { platform::Singleton<RadioData>::reset(); }

@@ -16,6 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // Records what the radio asks of the playback side, and the order of it.
@@ -258,6 +262,39 @@ TEST_F(RadioTest, SongFailuresTellThePlayBarEveryOtherTime)
     EXPECT_EQ(data->retryTimes(), 3);
     EXPECT_EQ(empty->size(), 1);
     EXPECT_TRUE(player->taken().isEmpty());
+}
+
+TEST_F(RadioTest, MakingTheRadioDataDoesNotWaitForABusyDatabase)
+{
+    // A fresh database without the table, its queue held as a slow disk holds it.
+    data.reset();
+    DataPersistenceFactory::dataPersistence()->executeUpdate("DROP TABLE IF EXISTS RencentRadio");
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false, released = false, heldToItsEnd = false;
+    std::thread holder([&] {
+        DataPersistenceFactory::dataPersistence()->runOnQueue([&] {
+            std::unique_lock hold(lock);
+            holding = true;
+            changed.notify_all();
+            heldToItsEnd = !changed.wait_for(hold, std::chrono::seconds(5), [&] { return released; });
+        });
+    });
+    {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return holding; });
+    }
+    data = RadioData::create();
+    {
+        std::lock_guard hold(lock);
+        released = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_FALSE(heldToItsEnd) << "making the radio data waited for the database";
+    // Once the queue is free the table is there for the first read.
+    EXPECT_TRUE(RecentRadioStore::recentlyRadios().isEmpty());
+    EXPECT_TRUE(DataPersistenceFactory::dataPersistence()->tableExists("RencentRadio"));
 }
 
 TEST_F(RadioTest, RecentStationsKeepTheSixteenStartedLast)
