@@ -29,6 +29,9 @@ public:
         const QString failure = run();
         // The process ends next, as the application's does: no holder is reset for a next test.
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
+        // The settings the end stored (the account file is written a moment after its step) go in
+        // place first, as at the application's end, not into the folder as it is removed.
+        ConfigProtocol::finishWrites(std::chrono::seconds(5));
         QDir(home.path()).removeRecursively();
         return failure;
     }
