@@ -1,5 +1,4 @@
 #include "platform/InstanceLock.h"
-#include "platform/AudioThread.h"
 #include "platform/QuitSignal.h"
 #include "platform/TraceLog.h"
 #include "platform/WebView.h"
@@ -147,9 +146,7 @@ int main(int argc, char** argv)
     // Threads and timers end while the objects they use are there, before static ones go.
     delegate.shutdown();
     g_applicationEnded = true;
-    // An audio thread held by a sound server that stopped answering holds the lock of the
-    // server's client, whose static teardown would abort the process on it.
-    if (endsWithoutTheEngine || platform::AudioThread::leftBehind())
+    if (endsWithoutTheEngine)
         endWithoutTheWebEngineTeardown(instanceLock, status);
     return status;
 }
