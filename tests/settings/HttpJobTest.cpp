@@ -1059,5 +1059,7 @@ TEST_F(HttpClientWithoutNames, ANameThatNeverResolvesHoldsNeitherOtherRequestsNo
     auto shutdown = std::async(std::launch::async, [] { HttpSharedQueue::shutdown(); });
     EXPECT_EQ(shutdown.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     shutdown.wait();
+    // The end of the request reaches it through the main loop.
+    EXPECT_TRUE(processEventsUntil([&] { return ended->isFinished(); }, 2000));
     EXPECT_EQ(ended->errorText(), QStringLiteral("client shut down"));
 }
