@@ -1,4 +1,5 @@
 #include "platform/InstanceLock.h"
+#include "platform/AudioThread.h"
 #include "platform/QuitSignal.h"
 #include "platform/TraceLog.h"
 #include "platform/WebView.h"
@@ -146,7 +147,9 @@ int main(int argc, char** argv)
     // Threads and timers end while the objects they use are there, before static ones go.
     delegate.shutdown();
     g_applicationEnded = true;
-    if (endsWithoutTheEngine)
+    // An audio thread held by a sound server that stopped answering holds the lock of the
+    // server's client, whose static teardown would abort the process on it.
+    if (endsWithoutTheEngine || platform::AudioThread::leftBehind())
         endWithoutTheWebEngineTeardown(instanceLock, status);
     return status;
 }

@@ -115,13 +115,12 @@ void NowPlayIconWaveView::RandomWaveRun(const std::shared_ptr<Pacer>& pacer, QPo
                 return;
             }
         }
-        // The pointer is read on the main thread only, where the icon lives and dies.
-        platform::performOnMain(
-            [icon] {
-                if (icon)
-                    icon->randomizeWaves();
-            },
-            true);
+        // The pointer is read on the main thread only, where the icon lives and dies. Not waited
+        // for: the application's end joins this thread on the main thread.
+        platform::postToMain([icon] {
+            if (icon)
+                icon->randomizeWaves();
+        });
         clock->sleepFor(kCyclePauseMs);
     }
 }

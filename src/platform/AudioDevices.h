@@ -18,7 +18,9 @@ namespace platform {
 // The system's audio outputs and inputs. They are reached through Qt Multimedia, which with the
 // sound server's client library takes some 25 ms to load: a plugin of its own
 // (build/plugins/libmubix_audiodevices.so) holds them, loaded when the first sound plays or the
-// outputs are first looked at, after the window's first paint. Main thread only.
+// outputs are first looked at, after the window's first paint. The sinks and the watch of the
+// outputs use them on the audio thread (AudioThread), where a sound server that does not answer
+// holds no one; a stream is used on the thread that started it.
 class AudioDevices {
 public:
     virtual ~AudioDevices() = default;

@@ -29,11 +29,16 @@ public:
     // Frames that have left the sink (been heard) since open().
     virtual qint64 framesPlayed() const = 0;
 
-    // The system's audio output, or a sink that plays into nothing in real time when the machine
-    // has no audio device; either at the output volume (VolumeSink).
+    // The system's audio output, or a sink that plays into nothing in real time when no sound
+    // server listens (asked anew for each sink: a server started later plays the next song);
+    // either at the output volume (VolumeSink).
     static std::unique_ptr<AudioSink> create();
     // Tests replace what create() makes; an empty factory restores the default.
     static void setFactory(Factory factory);
+    // Who is told, on the audio thread, that a sink's output stayed away for some seconds (its
+    // sound server went and did not come back): the application, which says so in the window.
+    static void setOutputLostReceiver(std::function<void()> receiver);
+    static void tellOutputLost();
 
 private:
     // The sink that create() puts behind the output volume.

@@ -7,7 +7,7 @@ class QIODevice;
 namespace platform {
 
 // Sound going to an output or coming from an input of the system, from its start until stop()
-// or its destruction. Main thread only.
+// or its destruction. Used on the thread that started it.
 class AudioStream {
 public:
     virtual ~AudioStream() = default;

@@ -2,29 +2,24 @@
 
 #include "platform/AudioSink.h"
 
-#include <QByteArray>
+#include <QPointer>
 
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
-
-class QObject;
 
 namespace platform {
 
-class AudioStream;
-class QtAudioSinkFeed;
+class OutputQueue;
+class QtAudioSinkDevice;
 
-// The system's default audio output (AudioDevices). The device lives on the main thread and pulls
-// samples from a small queue that write() fills; write() blocks while a quarter second waits.
+// The system's default audio output (AudioDevices). The device lives on the audio thread
+// (AudioThread) and pulls from a queue that write() fills; write() blocks while a quarter second
+// waits. No call here waits for the audio thread or the main thread: the device is asked for
+// what it must do, and while it does not play (it is starting, its sound server went away or
+// stopped answering), the queue plays into nothing at the sound's own pace.
 class QtAudioSink : public AudioSink {
 public:
     QtAudioSink();
     ~QtAudioSink() override;
-
-    // Whether the system names a default audio output.
-    static bool deviceAvailable();
 
     bool open(int sampleRate, int channels) override;
     void write(const qint16* samples, qint64 frames) override;
@@ -35,25 +30,14 @@ public:
     qint64 framesPlayed() const override;
 
 private:
-    friend class QtAudioSinkFeed;
-    qint64 pull(char* data, qint64 maxBytes);
-    void closeDevice();
-    // Runs fn on the main thread without waiting for it: callers may hold locks that the main
-    // thread needs. Calls still queued when the sink is destroyed are dropped.
-    void onMainSoon(std::function<void()> fn);
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_space;
-    QByteArray m_pending;
-    qint64 m_bytesPerFrame = 0;
-    qint64 m_limitBytes = 0;
-    qint64 m_pulledFrames = 0;
-    quint64 m_resets = 0;
-    int m_sampleRate = 0;
-    qint64 m_deviceBufferBytes = 0; // what the device holds after pulling, learnt at open
-    std::unique_ptr<AudioStream> m_device; // main thread only
-    QtAudioSinkFeed* m_feed = nullptr;
-    QObject* m_mainContext; // lives on the main thread; queued device calls target it
+    std::shared_ptr<OutputQueue> m_queue;
+    // The device, made here and then touched on its audio thread only, through the calls queued
+    // for the run of that thread where it lives; it goes with that run when the run ends first.
+    // Guarded: the device may have gone with its thread's run, or be going while a call for it
+    // waits (a stream's stop may turn the thread's loop).
+    QPointer<QtAudioSinkDevice> m_device;
+    bool m_made = false;
+    quint64 m_run = 0;
 };
 
 } // namespace platform

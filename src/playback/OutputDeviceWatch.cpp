@@ -1,6 +1,6 @@
 #include "playback/OutputDeviceWatch.h"
 
-#include "platform/AudioDevices.h"
+#include "platform/AudioThread.h"
 #include "platform/AudioSession.h"
 #include "playback/PlaybackLog.h"
 
@@ -9,21 +9,17 @@ OutputDeviceWatch::OutputDeviceWatch(QObject* parent)
 {
 }
 
-OutputDeviceWatch::~OutputDeviceWatch() = default;
+OutputDeviceWatch::~OutputDeviceWatch() { platform::AudioThread::unwatchOutputs(this); }
 
 void OutputDeviceWatch::start()
 {
     if (m_started)
         return;
     m_started = true;
-    platform::AudioDevices::instance().watchOutputs(this, [this] { look(); });
-    look();
-}
-
-void OutputDeviceWatch::look()
-{
-    const platform::AudioDevices& devices = platform::AudioDevices::instance();
-    outputsChanged(devices.outputs(), devices.defaultOutput());
+    platform::AudioThread::watchOutputs(
+        this, [this](const QList<QByteArray>& outputs, const QByteArray& defaultOutput) {
+            outputsChanged(outputs, defaultOutput);
+        });
 }
 
 void OutputDeviceWatch::outputsChanged(const QList<QByteArray>& outputs, const QByteArray& defaultOutput)

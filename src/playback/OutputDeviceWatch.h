@@ -7,7 +7,7 @@
 // Turns the system's audio outputs coming and going into the audio session's route changes: the
 // output in use going away is "old device unavailable" (playback pauses), a new output appearing
 // is "new device available". The output in use is the default one at the last look. Lives on the
-// main thread, where the system reports the changes.
+// main thread; the audio thread, where the devices live, tells it the changes.
 class OutputDeviceWatch : public QObject {
 public:
     explicit OutputDeviceWatch(QObject* parent = nullptr);
@@ -20,8 +20,6 @@ public:
     void outputsChanged(const QList<QByteArray>& outputs, const QByteArray& defaultOutput);
 
 private:
-    void look();
-
     bool m_started = false;
     QList<QByteArray> m_outputs;
     QByteArray m_inUse;

@@ -425,6 +425,7 @@ private:
     // Progress.
     void notifyPlayProgress();
     bool isNeedNotifyProgress() const;
+    void postProgress();
     void postProgressWhilePlaying();
     bool positionToPost(double& position, bool onlyWhilePlaying);
     void sendProgress(double cur, double total);
@@ -477,6 +478,8 @@ private:
     ParkedThreads m_workers;
     std::thread m_progressThread;
     std::atomic<bool> m_progressDone{false};
+    // A progress post queued for the main thread and not yet run: a busy main thread gets one.
+    std::atomic<bool> m_progressPosted{false};
     std::mutex m_progressMutex;
     std::condition_variable m_progressWake;
     bool m_quitting = false;

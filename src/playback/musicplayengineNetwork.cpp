@@ -3,6 +3,7 @@
 
 #include "foundation/HttpHeadReader.h"
 #include "platform/Clock.h"
+#include "platform/HeldLock.h"
 #include "platform/MainThread.h"
 #include "playback/AudioFileStream.h"
 #include "playback/EngineStatistics.h"
@@ -48,7 +49,10 @@ void musicplayengine::start()
     setState(AS_STARTING_FILE_THREAD);
     joinNetworkThread(); // the last stream's thread has cleaned up already
     m_networkRunning = true;
-    m_internalThread = std::thread([this] { startInternal(); });
+    m_internalThread = std::thread([this] {
+        const platform::HeldLock joined("the engine's network thread, which the main thread joins");
+        startInternal();
+    });
 }
 
 void musicplayengine::startInternal()
@@ -197,7 +201,10 @@ void musicplayengine::startDecodeThread()
     if (m_decodeThread.joinable())
         m_decodeThread.join();
     m_decodeState = 1;
-    m_decodeThread = std::thread([this] { decodeProc(); });
+    m_decodeThread = std::thread([this] {
+        const platform::HeldLock joined("the engine's decode thread, which the main thread joins");
+        decodeProc();
+    });
 }
 
 // Once the whole song has arrived nothing more comes from the network: the loop sleeps until a

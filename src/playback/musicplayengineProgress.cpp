@@ -2,6 +2,7 @@
 // plays, every 0.005 s, 1 s or 2 s as the screens ask.
 #include "playback/musicplayengine.h"
 
+#include "platform/HeldLock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
@@ -15,6 +16,7 @@ void musicplayengine::startProgressThread()
     if (m_progressThread.joinable() || m_quitting)
         return;
     m_progressThread = std::thread([this] {
+        const platform::HeldLock joined("the engine's progress thread, which the main thread joins");
         notifyPlayProgress();
         m_progressDone = true;
     });
@@ -41,13 +43,27 @@ void musicplayengine::notifyPlayProgress()
         // A song that plays out its last buffers counts as playing, and its position goes on
         // (progress): the posts go on at the same pace to its end.
         do {
-            platform::performOnMain([this] { postProgressWhilePlaying(); }, true);
+            postProgress();
             if (!progressSleep(m_bNeedSendProgressRealTime ? 0.005 : m_bNeedSendProgressPerSec ? 1.0 : 2.0))
                 return;
         } while (isNeedNotifyProgress());
         if (!progressSleep(1.0))
             return;
     }
+}
+
+// Queued without waiting for the main thread, which may be joining this thread; an engine gone by
+// the time the main thread comes to it posts nothing.
+void musicplayengine::postProgress()
+{
+    if (m_progressPosted.exchange(true))
+        return;
+    platform::postToMain([this] {
+        if (!isCurrent(this))
+            return;
+        m_progressPosted = false;
+        postProgressWhilePlaying();
+    });
 }
 
 // The progress thread's post. The main thread may come to it late: a song that has ended or

@@ -6,7 +6,7 @@
 #include "foundation/FoundationLog.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/UIDeviceBHIExtensi.h"
-#include "platform/AudioDevices.h"
+#include "platform/AudioThread.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInfo.h"
 #include "platform/MainThread.h"
@@ -256,14 +256,8 @@ bool MXCommonTools::boolMediaFile(const QString& path)
     return kinds.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
-// The devices are asked on the main thread.
-bool MXCommonTools::isUserQuiet()
-{
-    bool quiet = true;
-    platform::performOnMain(
-        [&] { quiet = platform::AudioDevices::instance().defaultOutputDescription().isEmpty(); }, true);
-    return quiet;
-}
+// The outputs as the audio thread last saw them: asking the devices could wait on the server.
+bool MXCommonTools::isUserQuiet() { return platform::AudioThread::defaultOutputDescription().isEmpty(); }
 
 // --- Images ---------------------------------------------------------------------------------
 

@@ -404,6 +404,23 @@ TEST_F(EngineControls, theSongsSinkIsMadeWithTheEngineLockFree)
     EXPECT_EQ(unanswered, 0) << "the main thread waited for the engine lock while the sink was made";
 }
 
+// The engine's threads are joined by the main thread (a stop, a station tapped over a song): a
+// call on the main thread that one of them waited for would wait for a thread waiting for it.
+// Under the tests such a call ends the process at once, naming the thread; here the sink's making,
+// which once asked the main thread whether a device was there.
+TEST_F(EngineControls, aWaitedMainThreadCallFromAnEngineThreadFailsAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto playWaitingSink = [this] {
+        platform::AudioSink::setFactory([make = platform::CaptureAudioSink::factory(capture, speed())] {
+            platform::performOnMain([] {}, true);
+            return make();
+        });
+        playTone(2);
+    };
+    EXPECT_DEATH(playWaitingSink(), "from a thread that holds the engine's (network|decode) thread");
+}
+
 // A place where an engine thread is held once, when armed; until released, or for the tests'
 // patient bound.
 class HoldPoint {

@@ -28,6 +28,8 @@
 #include "platform/AppHome.h"
 #include "platform/AppThreads.h"
 #include "platform/AudioSession.h"
+#include "platform/AudioSink.h"
+#include "platform/AudioThread.h"
 #include "platform/MainThread.h"
 #include "platform/QuitSignal.h"
 #include "platform/NotificationCenter.h"
@@ -102,6 +104,10 @@ std::function<void()> g_autoLogin;
 
 // The quit's wait for the settings files still queued to reach the disk.
 constexpr std::chrono::milliseconds kSettingsWriteWait{1500};
+// The audio thread ends in a few milliseconds; one held by a sound server that stopped answering
+// is left behind after this.
+constexpr std::chrono::milliseconds kAudioThreadWait{300};
+constexpr qint64 kOutputLostTipMs = 4000;
 
 } // namespace
 
@@ -244,6 +250,14 @@ void AppDelegate::finishLaunching()
         [](const QString&) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForImportEndChecked(); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
+    // A song whose sound server went away and did not come back in time for the sound server's
+    // client goes on without sound: the window says why.
+    platform::AudioSink::setOutputLostReceiver([] {
+        platform::postToMain([] {
+            if (g_app && g_app->tips())
+                g_app->tips()->showTipsViewOnMain(QStringLiteral("无法连接声音设备，歌曲将无声播放"), kOutputLostTipMs);
+        });
+    });
     // Leaving the network off Wi-Fi stops what would use it.
     OfflineMgr::Hooks offline;
     offline.stopOnlinePlayback = [] {
@@ -617,6 +631,10 @@ void AppDelegate::shutdown()
     if (m_playback)
         m_playback->shutdown();
     m_playback.reset();
+    platform::AudioSink::setOutputLostReceiver({});
+    // The sound devices go after the engine's sinks: a sound server that does not answer holds
+    // the quit no longer than this.
+    platform::AudioThread::end(kAudioThreadWait);
     DownloadScreens::uninstall();
     DownloadMgr::resetInstance();
     P2PMgr::shutdown();
