@@ -21,8 +21,11 @@ test_home="" test_tmp="" test_runtime=""
 cleanup() {
   [ -z "$fuzz_configured" ] || kill "$fuzz_configured" 2>/dev/null || true
   rm -rf "$fuzz_configure" "$build_log"
+  end_sound_server
   for made in "$test_home" "$test_tmp" "$test_runtime"; do [ -z "$made" ] || rm -rf "$made"; done
 }
+# start_sound_server and end_sound_server.
+source scripts/sound-server.sh
 trap cleanup EXIT
 scripts/fuzz.sh --configure "$fuzz_configure" &
 fuzz_configured=$!
@@ -54,6 +57,11 @@ export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME
   XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" XDG_RUNTIME_DIR="$test_runtime" \
   TMPDIR="$test_tmp" TEST_TMPDIR="$test_tmp"
 unset MUBIX_HOME MUBIX_DEMO_ACCOUNTS MUBIX_TEST_RENDERS
+# The tests play through a sound server, as the application does on a desktop: one of the run's
+# own, with a sink that plays into nothing, its socket in the run's runtime folder. Every test
+# executable and script check reaches it, and no other (the desktop's own is never played to).
+# It ends with the run, however the run ends.
+start_sound_server "$test_runtime"
 executables_before="$(find build/tests | sort)"
 
 # The checks that are no test executable: the include borders, the fuzz targets' seeds and the

@@ -40,6 +40,9 @@ packages=(
   # The fuzz targets that read their input through libFuzzer's data provider (its header) are
   # built in the normal build too, where their seeds are replayed.
   libclang-rt-14-dev
+  # The tests play through a sound server of their own (scripts/sound-server.sh), and ask it
+  # whether it answers and what plays (pactl).
+  pulseaudio pulseaudio-utils
 )
 
 [ $# -eq 0 ] || packages=("$@")
@@ -86,6 +89,24 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
   stamp_checked
   exit 0
+fi
+
+# PipeWire's desktop set (pipewire-audio, GNOME's sound on Debian 12) conflicts with PulseAudio's
+# server: apt-get would remove the desktop's sound to install it. It is left out then, and said so;
+# the tests, which need it, say it again.
+if [[ " ${missing[*]} " == *" pulseaudio "* ]]; then
+  conflicting="$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}: ${Conflicts}, ${Breaks},\n' 2>/dev/null |
+    awk '$1 == "ii" && / pulseaudio,/ { sub(":", "", $2); print $2 }' | tr '\n' ' ')" || true
+  if [ -n "$conflicting" ]; then
+    echo "scripts/setup.sh: pulseaudio is not installed: ${conflicting}(installed here) conflicts with it, and would be removed" >&2
+    kept=()
+    for p in "${missing[@]}"; do [ "$p" = pulseaudio ] || kept+=("$p"); done
+    missing=("${kept[@]}")
+    if [ ${#missing[@]} -eq 0 ]; then
+      stamp_checked
+      exit 0
+    fi
+  fi
 fi
 
 sudo=""

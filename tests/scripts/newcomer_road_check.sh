@@ -26,6 +26,11 @@ cat >"$work/bin/dpkg-query" <<'STUB'
 echo "dpkg-query $*" >>"$CALLS"
 format=""
 unknown=0
+# Asked about every package (no name given), it lists those INSTALLED_LINES holds, one a line.
+if [ "$#" -eq 2 ]; then
+  printf '%b' "${INSTALLED_LINES:-}"
+  exit 0
+fi
 for arg in "$@"; do
   case "$arg" in
     -W) ;;
@@ -154,6 +159,25 @@ asked=$(grep "^apt-get install" "$CALLS" | sed 's/ (frontend.*//' | tr ' ' '\n' 
 [ -n "$packages" ] && [ "$packages" = "$asked" ] ||
   fail "setup.sh on a fresh machine did not ask for every package: $(grep install "$CALLS" || echo none)"
 grep -qx "went on" "$CALLS" || fail "setup.sh did not go on after installing"
+# PulseAudio's server is left out, and said so, where an installed package conflicts with it (on
+# Debian 12, PipeWire's desktop set): apt-get would remove that package. A package that only
+# breaks older versions of it does not keep it out. Each case: the installed package's line, and
+# whether pulseaudio is installed.
+for case in "pipewire-audio: pulseaudio, pulseaudio-module-bluetooth, ,|no" \
+  "pulseaudio-utils: , pulseaudio (<< 14.2-3~),|yes"; do
+  line=${case%|*} installs=${case#*|}
+  rm -rf "$setup_checkout/build"
+  : >"$CALLS"
+  said=$(INSTALLED_LINES="ii  $line\n" MISSING="mpv pulseaudio" setup 2>&1 >/dev/null) ||
+    fail "setup.sh failed beside '$line': $said"
+  asked=$(grep "^apt-get install" "$CALLS" || true)
+  if [ "$installs" = no ]; then
+    [[ $asked == *" mpv "* && $asked != *" pulseaudio "* && $said == *"pulseaudio is not installed: pipewire-audio"* ]] ||
+      fail "setup.sh beside '$line' installed '$asked' and said '$said', not mpv alone and why"
+  else
+    [[ $asked == *" mpv pulseaudio "* ]] || fail "setup.sh beside '$line' did not install pulseaudio: '$asked'"
+  fi
+done
 # A failing step says which one failed.
 rm -rf "$setup_checkout/build"
 : >"$CALLS"
