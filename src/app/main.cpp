@@ -131,6 +131,8 @@ int main(int argc, char** argv)
     }
     quitOnSignals(app);
     on_exit(endAtOnceUnlessTheApplicationEnded, &instanceLock);
+    platform::AudioThread::setLateExitRegistration(
+        [&instanceLock] { on_exit(endAtOnceUnlessTheApplicationEnded, &instanceLock); });
     // Opened once the home is this instance's: a refused second start leaves the first's file.
     platform::TraceLog::open();
 

@@ -11,7 +11,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <pthread.h>
@@ -23,7 +22,6 @@ namespace {
 
 constexpr int kServerLookMs = 500;
 constexpr auto kEndAtAppEnd = std::chrono::milliseconds(1000);
-constexpr auto kEndAtExit = std::chrono::milliseconds(300);
 
 struct Watch {
     QPointer<QObject> receiver;
@@ -98,18 +96,10 @@ void publishOutputs()
         deliver(watch, outputs, defaultOutput);
 }
 
-// An exit() from inside the main loop (Qt's, when the display went) destroys static objects
-// while this thread still runs on them. Exit handlers run in the reverse order of their making,
-// so one made once the devices are loaded (and with them the sound server's client, a static of
-// Qt's) ends the thread before that client goes. After the application's end it finds no thread.
-void endAtExit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (std::atexit([] { AudioThread::end(kEndAtExit); }) != 0)
-            qCWarning(lcPlatform, "the audio thread's end at exit could not be registered");
-    });
-}
+// What the process registers again as an exit handler once the sound client's static objects
+// exist (set by main()); see registerLateExitHandler.
+std::mutex g_exitMutex;
+std::function<void()> g_lateExitRegistration;
 
 // On the audio thread: loads the devices once a server listens. Loading them earlier would find
 // none, and the sound server's client in Qt does not look again for one that was not there.
@@ -127,7 +117,7 @@ void lookForServer(QObject* context, QTimer* look)
         s.loaded = true;
     }
     publishOutputs();
-    endAtExit();
+    AudioThread::registerLateExitHandler();
     qCInfo(lcPlatform, "sound devices loaded on the audio thread in %lld ms", qint64(timer.elapsed()));
 }
 
@@ -282,6 +272,23 @@ bool AudioThread::leftBehind()
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
     return s.leftBehind;
+}
+
+void AudioThread::setLateExitRegistration(std::function<void()> registration)
+{
+    std::lock_guard lock(g_exitMutex);
+    g_lateExitRegistration = std::move(registration);
+}
+
+void AudioThread::registerLateExitHandler()
+{
+    std::function<void()> registration;
+    {
+        std::lock_guard lock(g_exitMutex);
+        registration = g_lateExitRegistration;
+    }
+    if (registration)
+        registration();
 }
 
 } // namespace platform

@@ -45,6 +45,13 @@ public:
     static void end(std::chrono::milliseconds timeout);
     // False in the child of a fork made after the devices were loaded, where they do not work.
     static bool devicesUsable();
+    // An exit() from inside the main loop (Qt's, when the display went) destroys static objects,
+    // the sound client's among them, while this thread still plays on them; exit handlers run in
+    // the reverse order of their registration. main() sets here the registration of its handler
+    // that ends the process at once, and it is registered again each time the sound client's
+    // objects have been made (the devices loaded, a first stream started), to run before their end.
+    static void setLateExitRegistration(std::function<void()> registration);
+    static void registerLateExitHandler();
     // Whether an end left a thread behind: the process must then end without destroying its
     // static objects, the sound server's client among them, whose lock that thread holds.
     static bool leftBehind();

@@ -11,6 +11,8 @@
 #include <QIODevice>
 #include <QTimer>
 
+#include <mutex>
+
 namespace platform {
 
 namespace {
@@ -169,6 +171,8 @@ bool QtAudioSinkDevice::tryStart()
     if (m_queue->paused())
         m_stream->suspend();
     m_queue->setDeviceUp(true, m_stream->bufferSize());
+    static std::once_flag firstStream;
+    std::call_once(firstStream, [] { AudioThread::registerLateExitHandler(); });
     return true;
 }
 
