@@ -7,6 +7,7 @@
 #include "platform/FileSecretStore.h"
 #include "platform/ManualUrlOpener.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SecretQueue.h"
 #include "platform/WebView.h"
 #include "screens/share/ActivityPages.h"
 #include "settings/CdnProtocol.h"
@@ -58,6 +59,9 @@ protected:
         platform::UrlOpener::setInstance(nullptr);
         platform::WebView::setFactory({});
         ActivityPages::uninstall();
+        // A login saved or forgotten is handed to the secrets' own thread, and its file is in this
+        // test's home: the write lands before the home goes, not into a folder it makes again.
+        platform::SecretQueue::run([](platform::SecretStore&) {});
         platform::SecretStore::setInstance(nullptr);
         ServiceEnvironment::setInstance(nullptr);
         platform::NotificationCenter::defaultCenter()->reset();

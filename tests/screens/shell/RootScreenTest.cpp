@@ -8,6 +8,7 @@
 #include "catalogue/CatalogueConfig.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/FileSecretStore.h"
+#include "platform/SecretQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceHost.h"
 #include "support/ConnectedEnvironment.h"
@@ -109,6 +110,8 @@ protected:
         letTheServiceAnswer();
         processEventsUntil([] { return !isStartLogin; });
         endWork();
+        // The login's secrets are handed to their own thread and kept in this test's home.
+        platform::SecretQueue::run([](platform::SecretStore&) {});
         UserLoginListData::reset();
         platform::SecretStore::setInstance(nullptr);
         UserOpBLL::reset();
