@@ -133,9 +133,10 @@ TEST(RecorderSoundServer, DISABLED_Child)
 TEST(RecorderSoundServer, RecordsPlaysAndNeverWaitsForAStoppedServer)
 {
     ASSERT_TRUE(OwnSoundServer::installed()) << "pulseaudio and pactl: scripts/setup.sh installs them";
+    // Before the server takes this process's environment for the child's.
+    leaveTheShardToThisProcess();
     OwnSoundServer server;
     ASSERT_TRUE(server.up()) << "the test's sound server did not answer";
-    leaveTheShardToThisProcess();
     QProcessEnvironment environment = server.environment();
     environment.insert(QString::fromLatin1(kServerPid), QString::number(server.pid()));
     QProcess child;
@@ -151,4 +152,5 @@ TEST(RecorderSoundServer, RecordsPlaysAndNeverWaitsForAStoppedServer)
     const std::string out = child.readAll().toStdString();
     ASSERT_TRUE(ended) << "the recorder's process was held for 90 s:\n" << out;
     EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << "the child ran no test:\n" << out;
 }
