@@ -18,10 +18,7 @@ QList<QByteArray> QtAudioDevices::outputs() const
 
 QByteArray QtAudioDevices::defaultOutput() const { return QMediaDevices::defaultAudioOutput().id(); }
 
-QString QtAudioDevices::defaultOutputDescription() const
-{
-    return QMediaDevices::defaultAudioOutput().description();
-}
+QString QtAudioDevices::defaultOutputDescription() const { return QMediaDevices::defaultAudioOutput().description(); }
 
 bool QtAudioDevices::hasDefaultInput() const { return !QMediaDevices::defaultAudioInput().isNull(); }
 
@@ -35,7 +32,8 @@ bool QtAudioDevices::outputTakes(const platform::PcmFormat& format) const
 void QtAudioDevices::watchOutputs(QObject* context, std::function<void()> changed)
 {
     auto* devices = new QMediaDevices(context);
-    connect(devices, &QMediaDevices::audioOutputsChanged, context, std::move(changed));
+    connect(devices, &QMediaDevices::audioOutputsChanged, context, changed);
+    connect(devices, &QMediaDevices::audioInputsChanged, context, std::move(changed));
 }
 
 std::unique_ptr<platform::AudioStream> QtAudioDevices::startOutput(const platform::PcmFormat& format, QIODevice* feed)

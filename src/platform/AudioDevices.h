@@ -18,9 +18,9 @@ namespace platform {
 // The system's audio outputs and inputs. They are reached through Qt Multimedia, which with the
 // sound server's client library takes some 25 ms to load: a plugin of its own
 // (build/plugins/libmubix_audiodevices.so) holds them, loaded when the first sound plays or the
-// outputs are first looked at, after the window's first paint. The sinks and the watch of the
-// outputs use them on the audio thread (AudioThread), where a sound server that does not answer
-// holds no one; a stream is used on the thread that started it.
+// outputs are first looked at, after the window's first paint. The outputs, the inputs and the
+// watch of the devices use them on the audio thread (AudioThread), where a sound server that does
+// not answer holds no one; a stream is used on the thread that started it.
 class AudioDevices {
 public:
     virtual ~AudioDevices() = default;
@@ -36,7 +36,7 @@ public:
     virtual QString defaultOutputDescription() const = 0;
     virtual bool hasDefaultInput() const = 0;
     virtual bool outputTakes(const PcmFormat& format) const = 0;
-    // Calls changed in context's thread whenever outputs come or go, while context lives.
+    // Calls changed in context's thread whenever outputs or inputs come or go, while context lives.
     virtual void watchOutputs(QObject* context, std::function<void()> changed) = 0;
     // Plays what it reads from feed (open for reading) on the default output; none without a
     // default output or when it does not take the format. A stream that did not start tells its

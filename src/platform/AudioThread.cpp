@@ -38,6 +38,7 @@ struct Shared {
     QList<QByteArray> outputs;
     QByteArray defaultOutput;
     QString description;
+    bool defaultInput = false;
     std::vector<Watch> watches;
     bool postRoutine = false;
     bool leftBehind = false;
@@ -74,9 +75,10 @@ void deliver(const Watch& watch, const QList<QByteArray>& outputs, const QByteAr
 {
     if (!watch.receiver)
         return;
-    QMetaObject::invokeMethod(
-        watch.receiver.data(), handOff([changed = watch.changed, outputs, defaultOutput] { changed(outputs, defaultOutput); }),
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(watch.receiver.data(), handOff([changed = watch.changed, outputs, defaultOutput] {
+                                  changed(outputs, defaultOutput);
+                              }),
+                              Qt::QueuedConnection);
 }
 
 // On the audio thread: the outputs as the devices tell them now, handed to the watches.
@@ -86,12 +88,14 @@ void publishOutputs()
     const QList<QByteArray> outputs = devices.outputs();
     const QByteArray defaultOutput = devices.defaultOutput();
     const QString description = devices.defaultOutputDescription();
+    const bool defaultInput = devices.hasDefaultInput();
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
     s.ready = true;
     s.outputs = outputs;
     s.defaultOutput = defaultOutput;
     s.description = description;
+    s.defaultInput = defaultInput;
     for (const Watch& watch : s.watches)
         deliver(watch, outputs, defaultOutput);
 }
@@ -175,6 +179,21 @@ QObject* runningContext(Shared& s, bool start)
     return context;
 }
 
+// Whether a device is there, as the devices told once loaded. Before, only the server's socket
+// tells: a server that listens has, or will soon tell, its devices.
+bool mayHave(bool (*known)(const Shared&))
+{
+    {
+        Shared& s = shared();
+        std::lock_guard lock(s.mutex);
+        if (s.unusable)
+            return false;
+        if (s.ready)
+            return known(s);
+    }
+    return soundServerListens();
+}
+
 } // namespace
 
 quint64 AudioThread::adopt(QObject* object)
@@ -191,12 +210,11 @@ void AudioThread::postTo(quint64 run, std::function<void()> fn)
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
     if (s.context && s.run == run)
-        QMetaObject::invokeMethod(
-            s.context, handOff([fn = std::move(fn)] {
-                if (!t_ended)
-                    fn();
-            }),
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(s.context, handOff([fn = std::move(fn)] {
+                                      if (!t_ended)
+                                          fn();
+                                  }),
+                                  Qt::QueuedConnection);
 }
 
 QObject* AudioThread::context() { return t_context; }
@@ -213,6 +231,16 @@ QString AudioThread::defaultOutputDescription()
     Shared& s = shared();
     std::lock_guard lock(s.mutex);
     return s.description;
+}
+
+bool AudioThread::mayHaveDefaultOutput()
+{
+    return mayHave([](const Shared& s) { return !s.defaultOutput.isEmpty(); });
+}
+
+bool AudioThread::mayHaveDefaultInput()
+{
+    return mayHave([](const Shared& s) { return s.defaultInput; });
 }
 
 void AudioThread::watchOutputs(QObject* receiver, OutputsChanged changed)

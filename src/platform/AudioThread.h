@@ -11,12 +11,13 @@ class QObject;
 
 namespace platform {
 
-// The thread where the sound devices live (AudioDevices, the outputs of QtAudioSink), with its
-// own event loop. Neither the main thread nor the threads it joins ever wait for it: a sound
-// server that stops answering holds this thread alone. The devices are loaded here once a sound
-// server listens (looked for twice a second until then), so that a server started after the
-// application is still found. Started by the first sink or watch, ended by end() at the
-// application's end (and at the end of the Qt application, for tests).
+// The thread where the sound devices live (AudioDevices, the outputs and inputs of the
+// application: AudioThreadOutput, AudioInput), with its own event loop. Neither the main thread
+// nor the threads it joins ever wait for it: a sound server that stops answering holds this
+// thread alone. The devices are loaded here once a sound server listens (looked for twice a
+// second until then), so that a server started after the application is still found. Started by
+// the first output, input or watch, ended by end() at the application's end (and at the end of
+// the Qt application, for tests).
 class AudioThread {
 public:
     using OutputsChanged = std::function<void(const QList<QByteArray>& outputs, const QByteArray& defaultOutput)>;
@@ -34,6 +35,11 @@ public:
     static bool devicesReady();
     // The default output's description at the last look (empty without one). Any thread.
     static QString defaultOutputDescription();
+    // Whether the system has a default output, or input: as the audio thread last saw them once
+    // the devices are loaded; before, whether a sound server listens. Any thread; never waits for
+    // the server.
+    static bool mayHaveDefaultOutput();
+    static bool mayHaveDefaultInput();
     // Calls changed on receiver's thread, while receiver lives, with the outputs once the devices
     // are loaded and whenever they change. Starts the thread.
     static void watchOutputs(QObject* receiver, OutputsChanged changed);

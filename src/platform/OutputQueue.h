@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OutputSource.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -14,7 +16,7 @@ namespace platform {
 // up, or has taken nothing for some seconds while it should be playing (a sound server that stopped
 // answering), the queue plays into nothing at the sound's own pace, so the song goes on and a
 // reset or the writer's owner is never held; the device takes over again as soon as it pulls.
-class OutputQueue {
+class OutputQueue : public OutputSource {
 public:
     using Steady = std::chrono::steady_clock;
     // How long a device that should be playing may take nothing before the queue plays on
@@ -33,9 +35,9 @@ public:
     void reset();
     qint64 framesPlayed() const;
     // Device side (the audio thread).
-    qint64 pull(char* data, qint64 maxBytes);
-    void setDeviceUp(bool up, qint64 deviceBufferBytes = 0);
-    bool paused() const;
+    qint64 pull(char* data, qint64 maxBytes) override;
+    void setDeviceUp(bool up, qint64 deviceBufferBytes = 0) override;
+    bool paused() const override;
 
 private:
     // Waits until no more than limit bytes wait, a reset came, or the queue was given up.

@@ -1,9 +1,7 @@
 #include "platform/QtAudioSink.h"
 
-#include "platform/AudioThread.h"
+#include "platform/AudioThreadOutput.h"
 #include "platform/OutputQueue.h"
-#include "platform/QtAudioSinkDevice.h"
-
 
 namespace platform {
 
@@ -12,35 +10,17 @@ QtAudioSink::QtAudioSink()
 {
 }
 
-// The device is stopped on its audio thread, after this sink has gone; a run of the thread that
-// ended took it along already.
-QtAudioSink::~QtAudioSink()
-{
-    m_queue->reset();
-    if (m_made)
-        // Later, from the thread's own loop: Qt's stream handles events while it stops, and a
-        // device deleted there from inside one of its own calls would be used after it went.
-        AudioThread::postTo(m_run, [device = m_device] {
-            if (device)
-                device->goLater();
-        });
-}
+// The output stops on its audio thread, after this sink has gone.
+QtAudioSink::~QtAudioSink() { m_queue->reset(); }
 
 bool QtAudioSink::open(int sampleRate, int channels)
 {
     if (sampleRate <= 0 || channels <= 0)
         return false;
     m_queue->configure(sampleRate, channels);
-    if (!m_made) {
-        auto* device = new QtAudioSinkDevice(m_queue);
-        m_device = device;
-        m_made = true;
-        m_run = AudioThread::adopt(device);
-    }
-    AudioThread::postTo(m_run, [device = m_device, format = PcmFormat{sampleRate, channels}] {
-        if (device)
-            device->start(format);
-    });
+    if (!m_output)
+        m_output = std::make_unique<AudioThreadOutput>(m_queue);
+    m_output->start(PcmFormat{sampleRate, channels});
     return true;
 }
 
@@ -49,25 +29,19 @@ void QtAudioSink::write(const qint16* samples, qint64 frames) { m_queue->write(s
 void QtAudioSink::drain() { m_queue->drain(); }
 
 // The engine pauses and resumes under its queue's lock, which the main thread may be waiting
-// for: these never wait for the device.
+// for: these never wait for the output.
 void QtAudioSink::pause()
 {
     m_queue->setPaused(true);
-    if (m_made)
-        AudioThread::postTo(m_run, [device = m_device] {
-            if (device)
-                device->suspend();
-        });
+    if (m_output)
+        m_output->suspend();
 }
 
 void QtAudioSink::resume()
 {
     m_queue->setPaused(false);
-    if (m_made)
-        AudioThread::postTo(m_run, [device = m_device] {
-            if (device)
-                device->resume();
-        });
+    if (m_output)
+        m_output->resume();
 }
 
 void QtAudioSink::reset() { m_queue->reset(); }

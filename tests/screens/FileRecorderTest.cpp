@@ -4,6 +4,8 @@
 #include "screens/nowplaying/RecordAudioBLL.h"
 #include "screens/nowplaying/RecordAudioBLLDelegate.h"
 #include "screens/nowplaying/SampleGenerator.h"
+#include "support/AudioDevicesKnown.h"
+#include "support/DecodedAudio.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
@@ -12,11 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -58,49 +55,6 @@ QByteArray sineTone(int samples, double amplitude)
     for (int i = 0; i < samples; ++i)
         out[i] = qint16(std::lround(amplitude * std::sin(2 * M_PI * 440 * i / 8000.0)));
     return bytes;
-}
-
-// What the file holds, as decoded by libavformat and libavcodec.
-struct Decoded {
-    QString codec;
-    int sampleRate = 0;
-    int channels = 0;
-    qint64 samples = 0;
-};
-
-Decoded decode(const QString& path)
-{
-    Decoded d;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        return d;
-    avformat_find_stream_info(format, nullptr);
-    const AVCodecParameters* par = format->streams[0]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    d.codec = QString::fromLatin1(avcodec_get_name(par->codec_id));
-    d.sampleRate = par->sample_rate;
-    d.channels = par->ch_layout.nb_channels;
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, par);
-    avcodec_open2(decoder, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    const auto receive = [&] {
-        while (avcodec_receive_frame(decoder, frame) == 0)
-            d.samples += frame->nb_samples;
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        avcodec_send_packet(decoder, packet);
-        av_packet_unref(packet);
-        receive();
-    }
-    avcodec_send_packet(decoder, nullptr);
-    receive();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
-    return d;
 }
 
 class FileRecorder : public ::testing::Test {
@@ -170,6 +124,7 @@ TEST_F(FileRecorder, AFileThatCannotBeMadeStartsNothing)
 
 TEST(FileRecorderDevice, WithoutAnInputDeviceNoRecordingStartsAndNoFileIsLeft)
 {
+    ASSERT_TRUE(audioDevicesKnown());
     if (platform::AudioDevices::instance().hasDefaultInput())
         GTEST_SKIP() << "this machine has an audio input";
     QTemporaryDir dir;
@@ -221,6 +176,7 @@ TEST(SampleOutput, RendersTheGeneratorsSamplesAndSilenceWhenItFails)
 
 TEST(SampleOutput, WithoutAnOutputDeviceStartFailsAndTheProcessGoesOn)
 {
+    ASSERT_TRUE(audioDevicesKnown());
     if (!platform::AudioDevices::instance().defaultOutput().isEmpty())
         GTEST_SKIP() << "this machine has an audio output";
     LogCapture log("mubix.nowplaying");

@@ -3,6 +3,7 @@
 #include "screens/nowplaying/MXRecordSound.h"
 #include "screens/nowplaying/MXRecordSoundBaseSetting.h"
 #include "screens/nowplaying/MXRecordSoundBaseSettingDelegate.h"
+#include "support/AudioDevicesKnown.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@ QByteArray tone(qint16 amplitude)
 
 TEST(Recorder, WithoutAnInputDeviceStartFailsAndStaysIdle)
 {
+    ASSERT_TRUE(audioDevicesKnown());
     if (platform::AudioDevices::instance().hasDefaultInput())
         GTEST_SKIP() << "this machine has an audio input";
     MXRecordSound recorder;

@@ -2,19 +2,15 @@
 
 #include "screens/nowplaying/RecordInputSource.h"
 
-#include <QObject>
-
 #include <memory>
 
-class QIODevice;
-
 namespace platform {
-class AudioStream;
+class AudioInput;
 }
 
-// The default audio input of the system. Without an input device start() fails.
-class AudioInputSource : public QObject, public RecordInputSource {
-    Q_OBJECT
+// The default audio input of the system, recorded on the audio thread. Without an input device
+// start() fails.
+class AudioInputSource : public RecordInputSource {
 public:
     AudioInputSource();
     ~AudioInputSource() override;
@@ -23,9 +19,5 @@ public:
     void stop() override;
 
 private:
-    void readAvailable();
-
-    std::unique_ptr<platform::AudioStream> m_source;
-    QIODevice* m_input = nullptr;
-    Consumer m_consumer;
+    std::unique_ptr<platform::AudioInput> m_input;
 };

@@ -10,12 +10,14 @@ class AudioOutputFeed;
 class SampleGenerator;
 
 namespace platform {
-class AudioStream;
+class AudioThreadOutput;
 }
 
-// Plays what a sample generator makes through the default audio output. start() reports a step
-// that fails and leaves the output stopped; unlike the platform code it stands in for, it never
-// ends the process over a missing or refusing device. Main thread only.
+// Plays what a sample generator makes through the default audio output. The output's stream
+// lives on the audio thread, where the generator renders, so that no call here waits for the
+// sound server. start() reports a step that fails and leaves the output stopped; unlike the
+// platform code it stands in for, it never ends the process over a missing or refusing device.
+// Main thread only.
 class AudioOutput {
 public:
     // Status of a format the device does not take.
@@ -27,12 +29,14 @@ public:
     ~AudioOutput();
 
     platform::PcmFormat audioFormat() const { return m_format; }
-    std::shared_ptr<SampleGenerator> sampleDelegate() const { return m_sampleDelegate; }
-    void setSampleDelegate(std::shared_ptr<SampleGenerator> generator) { m_sampleDelegate = std::move(generator); }
+    std::shared_ptr<SampleGenerator> sampleDelegate() const;
+    void setSampleDelegate(std::shared_ptr<SampleGenerator> generator);
 
-    // Opens the default output and starts pulling samples; false after a step failed.
+    // Starts pulling samples from the default output; false when there is no output or the
+    // format is not one. What is known only once the stream starts (the server refusing it, a
+    // server that does not answer) does not hold the call: the stream starts once it can.
     bool start();
-    bool isStarted() const { return m_sink != nullptr; }
+    bool isStarted() const { return m_output != nullptr; }
 
     // Fills data with the generator's samples (silence without one, or when it fails); answers
     // the bytes filled, a whole number of frames.
@@ -42,11 +46,7 @@ public:
     static void displayErrorAndExit(const QString& step, int status);
 
 private:
-    void stop();
-
     platform::PcmFormat m_format;
-    std::shared_ptr<SampleGenerator> m_sampleDelegate;
-    std::unique_ptr<AudioOutputFeed> m_feed;
-    std::unique_ptr<platform::AudioStream> m_sink;
-    int m_lastStatus = 0;
+    std::shared_ptr<AudioOutputFeed> m_feed;
+    std::unique_ptr<platform::AudioThreadOutput> m_output;
 };

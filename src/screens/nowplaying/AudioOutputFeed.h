@@ -1,21 +1,31 @@
 #pragma once
 
-#include <QIODevice>
+#include "platform/OutputSource.h"
+#include "platform/PcmFormat.h"
 
-class AudioOutput;
+#include <QtGlobal>
 
-// The device an audio sink pulls from: every read is rendered by the output's callback.
-class AudioOutputFeed : public QIODevice {
+#include <memory>
+#include <mutex>
+
+class SampleGenerator;
+
+// What an AudioOutput's stream pulls, on the audio thread: every read is rendered by the sample
+// generator, which the output's owner may replace meanwhile.
+class AudioOutputFeed : public platform::OutputSource {
 public:
-    explicit AudioOutputFeed(AudioOutput* output);
+    explicit AudioOutputFeed(const platform::PcmFormat& format);
 
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
+    std::shared_ptr<SampleGenerator> generator() const;
+    void setGenerator(std::shared_ptr<SampleGenerator> generator);
 
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
+    // Fills data with the generator's samples (silence without one, or when it fails); answers
+    // the bytes filled, a whole number of frames.
+    qint64 pull(char* data, qint64 maxBytes) override;
 
 private:
-    AudioOutput* m_output;
+    const platform::PcmFormat m_format;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<SampleGenerator> m_generator;
+    int m_lastStatus = 0;
 };

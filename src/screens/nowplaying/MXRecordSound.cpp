@@ -1,23 +1,18 @@
 #include "screens/nowplaying/MXRecordSound.h"
 
-#include "screens/nowplaying/MXRecordSoundBaseSetting.h"
-#include "platform/AudioDevices.h"
+#include "platform/AudioInput.h"
 #include "platform/AudioSession.h"
+#include "platform/AudioThread.h"
+#include "screens/nowplaying/MXRecordSoundBaseSetting.h"
 #include "screens/nowplaying/NowPlayingLog.h"
-
-#include <QIODevice>
 
 MXRecordSound::MXRecordSound()
     : m_setting(std::make_shared<MXRecordSoundBaseSetting>())
 {
 }
 
-MXRecordSound::~MXRecordSound()
-{
-    m_run = false;
-    if (m_queue)
-        m_queue->stop();
-}
+// The input stops on the audio thread, after the recorder has gone.
+MXRecordSound::~MXRecordSound() { m_run = false; }
 
 void MXRecordSound::setSetting(std::shared_ptr<MXRecordSoundBaseSetting> setting) { m_setting = std::move(setting); }
 
@@ -26,7 +21,7 @@ platform::PcmFormat MXRecordSound::dataFormat() { return platform::PcmFormat{800
 int MXRecordSound::audioQueueInit()
 {
     platform::AudioSession::sharedInstance()->setCategory(QStringLiteral("AVAudioSessionCategoryRecord"));
-    if (!platform::AudioDevices::instance().hasDefaultInput()) {
+    if (!platform::AudioThread::mayHaveDefaultInput()) {
         qCWarning(lcNowPlaying) << "no audio input to record from";
         return kNoInputDevice;
     }
@@ -46,18 +41,11 @@ int MXRecordSound::start()
     }
     m_run = true;
     m_recordState = Recording;
-    if (m_input) {
+    if (m_queue)
         m_queue->resume();
-    } else {
-        m_queue = platform::AudioDevices::instance().startInput(dataFormat(), 3 * kFrameSize);
-        m_input = m_queue ? m_queue->input() : nullptr;
-        if (!m_input) {
-            qCWarning(lcNowPlaying) << "the audio input did not start: error" << (m_queue ? m_queue->error() : 0);
-            ClearaudioQueue();
-            return kStartFailed;
-        }
-        connect(m_input, &QIODevice::readyRead, this, &MXRecordSound::readAvailable);
-    }
+    else
+        m_queue = std::make_unique<platform::AudioInput>(dataFormat(), 3 * kFrameSize,
+                                                         [this](const QByteArray& pcm) { take(pcm); });
     m_setting->onStartRecord(this);
     return kNoError;
 }
@@ -66,8 +54,6 @@ int MXRecordSound::stop()
 {
     m_setting->preStopRecord(this);
     m_recordState = Stopping;
-    if (m_queue)
-        m_queue->stop();
     ClearaudioQueue();
     m_setting->onStopRecord(this);
     return kNoError;
@@ -86,7 +72,6 @@ int MXRecordSound::pause()
 void MXRecordSound::ClearaudioQueue()
 {
     m_run = false;
-    m_input = nullptr;
     m_queue.reset();
     m_queueReady = false;
     m_pending.clear();
@@ -94,11 +79,9 @@ void MXRecordSound::ClearaudioQueue()
     m_setting->onClearaudioQueue(this);
 }
 
-void MXRecordSound::readAvailable()
+void MXRecordSound::take(const QByteArray& pcm)
 {
-    if (!m_input)
-        return;
-    m_pending.append(m_input->readAll());
+    m_pending.append(pcm);
     while (m_pending.size() >= kFrameSize) {
         inputBuffer(m_pending.left(kFrameSize));
         m_pending.remove(0, kFrameSize);

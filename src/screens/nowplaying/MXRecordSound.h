@@ -10,15 +10,15 @@
 #include <utility>
 
 class MXRecordSoundBaseSetting;
-class QIODevice;
 
 namespace platform {
-class AudioStream;
+class AudioInput;
 }
 
 // Records 16-bit mono sound at 8000 Hz from the default audio input and hands every buffer of
-// 1000 bytes to its setting. Without an input device start() fails with kNoInputDevice and the
-// recorder stays idle.
+// 1000 bytes to its setting, on the recorder's thread (the main thread). The input lives on the
+// audio thread: start, stop and pause ask it and never wait for the sound server. Without an
+// input device start() fails with kNoInputDevice and the recorder stays idle.
 class MXRecordSound : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ public:
     // Results: 0 success, else the failure.
     static constexpr int kNoError = 0;
     static constexpr int kNoInputDevice = -66681; // no audio input to record from
-    static constexpr int kStartFailed = -66680;
     static constexpr int kFrameSize = 1000;
 
     MXRecordSound();
@@ -50,12 +49,11 @@ public:
 private:
     int audioQueueInit();
     void ClearaudioQueue();
-    void readAvailable();
+    void take(const QByteArray& pcm);
 
     std::shared_ptr<MXRecordSoundBaseSetting> m_setting;
-    bool m_queueReady = false; // an input was there at the last init
-    std::unique_ptr<platform::AudioStream> m_queue; // recording or paused
-    QIODevice* m_input = nullptr;
+    bool m_queueReady = false;                     // an input was there at the last init
+    std::unique_ptr<platform::AudioInput> m_queue; // recording or paused
     QByteArray m_pending;
     std::atomic<int> m_recordState{Idle};
     std::atomic<bool> m_run{false};

@@ -13,6 +13,6 @@ public:
     virtual ~RecordInputSource() = default;
     // Starts delivering to consumer; false when there is no input to record from.
     virtual bool start(Consumer consumer) = 0;
-    // Stops delivering; what was still waiting reaches the consumer first.
+    // Stops delivering: nothing reaches the consumer after.
     virtual void stop() = 0;
 };

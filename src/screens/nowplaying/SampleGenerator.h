@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-// Makes the samples an AudioOutput plays, on the output's thread: fills the whole buffer in the
+// Makes the samples an AudioOutput plays, on the audio thread: fills the whole buffer in the
 // output's format and answers 0, or any other status to have the buffer played as silence.
 class SampleGenerator {
 public:
