@@ -41,7 +41,7 @@ start_sound_server() { # dir
     [ "$(timeout 2 pactl get-default-sink 2>/dev/null)" = null ] && return 0
     sleep 0.1
   done
-  echo "FAILED: the sound server ($kind) did not answer within $SOUND_SERVER_TIMEOUT s at $PULSE_SERVER; its log:" >&2
+  echo "FAILED: the sound server ($kind) did not answer with its null sink as the default within $SOUND_SERVER_TIMEOUT s at $PULSE_SERVER; its log:" >&2
   sed 's/^/  /' "$dir/server.log" >&2
   end_sound_server
   return 1
