@@ -41,7 +41,8 @@ packages=(
   # built in the normal build too, where their seeds are replayed.
   libclang-rt-14-dev
   # The tests play through a sound server of their own (scripts/sound-server.sh), and ask it
-  # whether it answers and what plays (pactl).
+  # whether it answers and what plays (pactl). Beside PipeWire's desktop set, which conflicts
+  # with pulseaudio, PipeWire's server is installed instead (below).
   pulseaudio pulseaudio-utils
 )
 
@@ -92,15 +93,25 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 # PipeWire's desktop set (pipewire-audio, GNOME's sound on Debian 12) conflicts with PulseAudio's
-# server: apt-get would remove the desktop's sound to install it. It is left out then, and said so;
-# the tests, which need it, say it again.
+# server: apt-get would remove the desktop's sound to install it. Where PipeWire serves the
+# desktop's PulseAudio clients without that set (pipewire-pulse), PulseAudio installed beside it
+# would start for the user too, a second server on the same socket. The tests' server is
+# PipeWire's then (scripts/sound-server.sh): what it needs is installed instead, and that is said.
 if [[ " ${missing[*]} " == *" pulseaudio "* ]]; then
   conflicting="$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}: ${Conflicts}, ${Breaks},\n' 2>/dev/null |
     awk '$1 == "ii" && / pulseaudio,/ { sub(":", "", $2); print $2 }' | tr '\n' ' ')" || true
+  pipewire_server=(pipewire pipewire-pulse wireplumber)
+  pipewire_answer="$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${pipewire_server[@]}" 2>/dev/null)" || true
+  pipewire_installed=" $(awk '$1 == "ii" { printf "%s ", $2 }' <<<"$pipewire_answer") "
+  [[ -n $conflicting || $pipewire_installed != *" pipewire-pulse "* ]] || conflicting="pipewire-pulse "
   if [ -n "$conflicting" ]; then
-    echo "scripts/setup.sh: pulseaudio is not installed: ${conflicting}(installed here) conflicts with it, and would be removed" >&2
+    echo "scripts/setup.sh: pulseaudio is not installed: ${conflicting}(installed here) stands in its way; the" \
+      "tests' sound server is PipeWire's (${pipewire_server[*]})" >&2
     kept=()
     for p in "${missing[@]}"; do [ "$p" = pulseaudio ] || kept+=("$p"); done
+    for p in "${pipewire_server[@]}"; do
+      [[ $pipewire_installed == *" $p "* ]] || kept+=("$p")
+    done
     missing=("${kept[@]}")
     if [ ${#missing[@]} -eq 0 ]; then
       stamp_checked

@@ -159,23 +159,26 @@ asked=$(grep "^apt-get install" "$CALLS" | sed 's/ (frontend.*//' | tr ' ' '\n' 
 [ -n "$packages" ] && [ "$packages" = "$asked" ] ||
   fail "setup.sh on a fresh machine did not ask for every package: $(grep install "$CALLS" || echo none)"
 grep -qx "went on" "$CALLS" || fail "setup.sh did not go on after installing"
-# PulseAudio's server is left out, and said so, where an installed package conflicts with it (on
-# Debian 12, PipeWire's desktop set): apt-get would remove that package. A package that only
-# breaks older versions of it does not keep it out. Each case: the installed package's line, and
-# whether pulseaudio is installed.
-for case in "pipewire-audio: pulseaudio, pulseaudio-module-bluetooth, ,|no" \
-  "pulseaudio-utils: , pulseaudio (<< 14.2-3~),|yes"; do
-  line=${case%|*} installs=${case#*|}
+# PulseAudio's server is left out, and PipeWire's installed instead (what of it is missing), where
+# an installed package conflicts with it (on Debian 12, PipeWire's desktop set: apt-get would
+# remove that package) or where PipeWire serves PulseAudio's clients (pipewire-pulse): it is said.
+# A package that only breaks older versions of it does not keep it out. Each case: the line of a
+# package installed, the packages missing, and what is installed (pulseaudio or pipewire, and the
+# packages apt-get is asked for).
+for case in "pipewire-audio: pulseaudio, pulseaudio-module-bluetooth, ,|mpv pulseaudio|pipewire|mpv" \
+  "pipewire-audio: pulseaudio, pulseaudio-module-bluetooth, ,|mpv pulseaudio wireplumber|pipewire|mpv wireplumber" \
+  "pipewire-pulse: , ,|mpv pulseaudio|pipewire|mpv" \
+  "pulseaudio-utils: , pulseaudio (<< 14.2-3~),|mpv pulseaudio pipewire-pulse|pulseaudio|mpv pulseaudio"; do
+  IFS='|' read -r line missing server expected <<<"$case"
   rm -rf "$setup_checkout/build"
   : >"$CALLS"
-  said=$(INSTALLED_LINES="ii  $line\n" MISSING="mpv pulseaudio" setup 2>&1 >/dev/null) ||
+  said=$(INSTALLED_LINES="ii  $line\n" MISSING="$missing" setup 2>&1 >/dev/null) ||
     fail "setup.sh failed beside '$line': $said"
-  asked=$(grep "^apt-get install" "$CALLS" || true)
-  if [ "$installs" = no ]; then
-    [[ $asked == *" mpv "* && $asked != *" pulseaudio "* && $said == *"pulseaudio is not installed: pipewire-audio"* ]] ||
-      fail "setup.sh beside '$line' installed '$asked' and said '$said', not mpv alone and why"
-  else
-    [[ $asked == *" mpv pulseaudio "* ]] || fail "setup.sh beside '$line' did not install pulseaudio: '$asked'"
+  asked=$(grep "^apt-get install" "$CALLS" | sed 's/.*--no-install-recommends //; s/ (frontend.*//' || true)
+  [ "$asked" = "$expected" ] ||
+    fail "setup.sh beside '$line' without '$missing' installed '$asked', not '$expected'"
+  if [ "$server" = pipewire ] && [[ $said != *"pulseaudio is not installed: ${line%%:*}"*"PipeWire's"* ]]; then
+    fail "setup.sh beside '$line' did not say why pulseaudio is not installed: '$said'"
   fi
 done
 # A failing step says which one failed.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The application on a desktop with a sound server (PulseAudio with a null sink, the check's own,
-# scripts/sound-server.sh), driven by taps on an X screen of its own against the demo service:
+# The application on a desktop with a sound server (PulseAudio, or PipeWire with SOUND_SERVER=pipewire
+# or where PulseAudio is not installed, with a null sink, the check's own, scripts/sound-server.sh),
+# driven by taps on an X screen of its own against the demo service:
 #   greeting  a stop signal while the launch greeting plays;
 #   stations  a song, then a station, then another station;
 #   restart   a song, the server killed (SIGKILL) and started again, then the next song;
@@ -9,6 +10,7 @@
 # reaches the server (its sink's monitor is not silent), and SIGTERM ends the application within
 # 2 s with status 0.
 #   sound_server_roads_check.sh SOURCE_DIR BUILD_DIR [ROAD...]   (every road when none is named)
+# With SOUND_SERVER naming a server that is not installed here, the check is skipped (status 77).
 set -euo pipefail
 source_dir=$1
 build_dir=$2
@@ -16,6 +18,10 @@ roads=" ${*:3} "
 [ "$#" -gt 2 ] || roads=" greeting stations restart silent "
 source "$(dirname "$0")/own_display.sh"
 source "$source_dir/scripts/sound-server.sh"
+if [ -n "${SOUND_SERVER:-}" ] && ! sound_server_tools_present "$SOUND_SERVER" 2>/dev/null; then
+  echo "SKIPPED: the sound server SOUND_SERVER names ($SOUND_SERVER) is not installed here"
+  exit 77
+fi
 for tool in xdotool dbus-daemon dbus-send parec; do
   command -v "$tool" >/dev/null || { echo "FAILED: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
