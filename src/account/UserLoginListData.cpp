@@ -110,7 +110,9 @@ bool UserLoginListData::startAutoLoginAtLaunch()
     if (!bySign && AccountSecrets::password(name).isEmpty())
         return false;
     platform::AppThreads::start([bySign, name] {
-        platform::performOnMain([] { LoginOutcome::post(LoginOutcome::kLoginning); }, true);
+        // Posted: the job may not wait for the main thread. The login's own notices come after
+        // it, as the request is sent after it is queued.
+        platform::performOnMainUnlessClosed([] { LoginOutcome::post(LoginOutcome::kLoginning); });
         // At launch the network poller may not have looked yet; give it a moment before the
         // request's connectivity gate asks it.
         for (int waited = 0; waited < kNetworkWaitMs && !ServiceEnvironment::instance()->isNetConnected();

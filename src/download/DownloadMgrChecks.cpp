@@ -110,16 +110,15 @@ bool DownloadMgr::updateAllTaskProgressToDB()
 void DownloadMgr::showFailInfo(const SongFileRequest::Outcome& outcome)
 {
     const QString text = QStringLiteral("%1, errorCode: %2").arg(outcome.errorText).arg(int(outcome.error));
-    platform::performOnMain(
-        [text] {
-            auto* alert = new ui::AlertView(QStringLiteral("..."), text, nullptr, QStringLiteral("收到"));
-            // A shown alert deletes itself once dismissed.
-            if (!alert->show()) {
-                qCWarning(lcDownload) << "no window for the failure box:" << text;
-                delete alert;
-            }
-        },
-        true);
+    // Posted from a task's start, a job of AppThreads: nothing there waits for the box.
+    platform::performOnMainWaitingWhereAllowed([text] {
+        auto* alert = new ui::AlertView(QStringLiteral("..."), text, nullptr, QStringLiteral("收到"));
+        // A shown alert deletes itself once dismissed.
+        if (!alert->show()) {
+            qCWarning(lcDownload) << "no window for the failure box:" << text;
+            delete alert;
+        }
+    });
 }
 
 int DownloadMgr::homeWriteRefusal()

@@ -113,14 +113,14 @@ bool DownloadMgr::failAttempt(const DownTaskPtr& task, int failCode, const QStri
         if (++task->attenptTimesWhenFail == kMaxAttempts)
             task->songInfo()->setSongURLCheckTime(QDateTime());
         std::weak_ptr<DownloadMgr> weak = weak_from_this();
-        platform::performOnMain(
-            [weak, task] {
-                // A task paused since its attempt failed stays paused.
-                const auto self = weak.lock();
-                if (self && task->downStatus == DownTask::Running)
-                    self->innerStartDownTask(task);
-            },
-            true);
+        // The attempt ends here either way; from a task's start (a job of AppThreads) the next
+        // one is posted.
+        platform::performOnMainWaitingWhereAllowed([weak, task] {
+            // A task paused since its attempt failed stays paused.
+            const auto self = weak.lock();
+            if (self && task->downStatus == DownTask::Running)
+                self->innerStartDownTask(task);
+        });
         return false;
     }
     task->setFailReason(why);

@@ -10,7 +10,11 @@ const QString DownloadNotice::kTargetKey = QStringLiteral("DOWNLOAD_NOTIFY_TASK_
 void DownloadNotice::post(int reason, const QVariant& target, bool wait)
 {
     const QVariantMap info{{kReasonKey, reason}, {kTargetKey, target}};
-    platform::performOnMain([info] { platform::NotificationCenter::defaultCenter()->post(kName, info); }, wait);
+    auto deliver = [info] { platform::NotificationCenter::defaultCenter()->post(kName, info); };
+    if (wait)
+        platform::performOnMainWaitingWhereAllowed(std::move(deliver));
+    else
+        platform::performOnMain(std::move(deliver));
 }
 
 int DownloadNotice::reason(const QVariantMap& info) { return info.value(kReasonKey, -1).toInt(); }

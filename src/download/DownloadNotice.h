@@ -44,7 +44,8 @@ public:
     DownloadNotice() = delete;
 
     // Posts on the main thread; unless told otherwise the calling thread waits until every
-    // observer has run.
+    // observer has run, where it may wait for the main thread (a job of AppThreads, such as a
+    // task's start or a batch add, may not: its notices are posted, in their order).
     static void post(int reason, const QVariant& target = QVariant(), bool wait = true);
 
     static int reason(const QVariantMap& info);

@@ -273,12 +273,14 @@ void SimplifiedDownloadEngine::addOfflineMusicItemByTask(const DownTask& task)
 void SimplifiedDownloadEngine::tellDelegate(void (SimplifiedDownloadEngineDelegate::*method)(const DownTaskPtr&),
                                             const DownTaskPtr& task)
 {
-    platform::performOnMain(
-        [this, method, task] {
-            if (SimplifiedDownloadEngineDelegate* d = m_delegate)
-                (d->*method)(task);
-        },
-        true);
+    // A task's start (a job of AppThreads) posts it, behind which the request's end comes; the
+    // engine may be gone by the time it runs.
+    const std::weak_ptr<SimplifiedDownloadEngine> weak = weak_from_this();
+    platform::performOnMainWaitingWhereAllowed([weak, method, task] {
+        const auto self = weak.lock();
+        if (SimplifiedDownloadEngineDelegate* d = self ? self->m_delegate.load() : nullptr)
+            (d->*method)(task);
+    });
 }
 
 // --- Helpers ---

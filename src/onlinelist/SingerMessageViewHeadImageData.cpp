@@ -215,7 +215,10 @@ void SingerMessageViewHeadImageData::announceSingerImage(const QString& name, co
         {QStringLiteral("object"), QVariant::fromValue(static_cast<void*>(this))},
         {QStringLiteral("searchreasult__key_notification"), QVariantList{name, bytes}},
     };
-    platform::performOnMain([self = shared_from_this(), info] { self->postSingerImageDataOnMina(info); }, true);
+    // Posted: nothing follows it here, and a search result's picture is read on a job of
+    // AppThreads, which may not wait for the main thread.
+    platform::performOnMainUnlessClosed(
+        [self = shared_from_this(), info] { self->postSingerImageDataOnMina(info); });
 }
 
 void SingerMessageViewHeadImageData::postSingerImageDataOnMina(const QVariantMap& info)

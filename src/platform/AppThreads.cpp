@@ -1,6 +1,7 @@
 #include "platform/AppThreads.h"
 
 #include "platform/Clock.h"
+#include "platform/HeldLock.h"
 #include "platform/MainThread.h"
 #include "platform/PlatformLog.h"
 
@@ -73,6 +74,9 @@ bool AppThreads::start(std::function<void()> job, std::function<void()> wake)
         owned.wake = std::move(wake);
         owned.thread = std::thread([job = std::move(job), over = owned.over] {
             Clock::letEndCutSleeps();
+            // The end joins the job on the main thread: a job that waited for a call there
+            // could wait for a main thread that waits for it (or for what it holds).
+            const HeldLock joined("a job of AppThreads, which the main thread joins");
             job();
             over->store(true);
         });

@@ -27,6 +27,9 @@ struct WaitedCall {
 std::mutex g_mutex;
 std::condition_variable g_changed;
 bool g_closing = false;
+// Counted up each time the main thread closes to calls: a call posted in place of a waited one
+// runs only if the main thread has not closed since it was posted.
+unsigned g_closings = 0;
 
 void setCallState(WaitedCall& call, WaitedCall::State state)
 {
@@ -113,6 +116,41 @@ void performOnMain(std::function<void()> fn, bool wait)
     }
 }
 
+void performOnMainUnlessClosed(std::function<void()> fn)
+{
+    if (isMainThread()) {
+        fn();
+        return;
+    }
+    unsigned postedUnder = 0;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_closing) {
+            logDropped();
+            return;
+        }
+        postedUnder = g_closings;
+    }
+    postToMain([postedUnder, fn = std::move(fn)] {
+        {
+            std::lock_guard lock(g_mutex);
+            if (g_closing || g_closings != postedUnder) {
+                logDropped();
+                return;
+            }
+        }
+        fn();
+    });
+}
+
+void performOnMainWaitingWhereAllowed(std::function<void()> fn)
+{
+    if (HeldLock::innermost())
+        performOnMainUnlessClosed(std::move(fn));
+    else
+        performOnMain(std::move(fn), true);
+}
+
 // Here, where the waits' lock lives. The lock is taken and let go so that a waiter that has just
 // found its wait not over is waiting by the time it is woken.
 void MainCallCut::cut()
@@ -134,6 +172,8 @@ void setMainThreadClosing(bool closing)
 {
     {
         std::lock_guard lock(g_mutex);
+        if (closing && !g_closing)
+            ++g_closings;
         g_closing = closing;
     }
     g_changed.notify_all();

@@ -12,6 +12,18 @@ bool isMainThread();
 // main thread takes no more calls (fn then never runs).
 void performOnMain(std::function<void()> fn, bool wait = false);
 
+// A call a thread would wait for but may not (it holds what the main thread may wait for,
+// HeldLock; the jobs of AppThreads do): it is posted and the caller goes on, and it is dropped as
+// a waited call would be, when the main thread closes to calls (the application's end) before it
+// runs. On the main thread fn runs at once. Whatever the caller does after it must not need fn to
+// have run.
+void performOnMainUnlessClosed(std::function<void()> fn);
+
+// For code reached both from threads that may wait for the main thread and from threads that may
+// not: performOnMain(fn, true) where the calling thread may wait, performOnMainUnlessClosed(fn)
+// where it may not.
+void performOnMainWaitingWhereAllowed(std::function<void()> fn);
+
 // Queues fn for the main thread's loop behind the calls queued there already, from any thread,
 // the main thread too.
 void postToMain(std::function<void()> fn);

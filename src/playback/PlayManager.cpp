@@ -81,8 +81,13 @@ void PlayManager::postChangesInLine()
         postAll();
         return;
     }
+    // A local song's changes are waited for, where the thread may wait for the main thread: a
+    // job of AppThreads (a stop or a next song handed off a tap) posts them, in their line.
     const bool online = m_isPlayOnline && m_isPlayOnline();
-    platform::performOnMain(std::move(postAll), !online);
+    if (online)
+        platform::performOnMain(std::move(postAll));
+    else
+        platform::performOnMainWaitingWhereAllowed(std::move(postAll));
 }
 
 // An observer may change the state as it hears of a change: its change is posted from within,

@@ -113,7 +113,8 @@ TEST_F(SingerImagesTest, AHeadImageIsFetchedOnceAndThenServedFromItsCacheFile)
     EXPECT_TRUE(data->getSingerHeadImageData().isNull());
     offMain([&] { data->loadSingerImage("EVE STAR"); });
     EXPECT_EQ(service.requestCount(), 0);
-    ASSERT_EQ(ready->size(), 2);
+    // Posted to the main thread: the loader does not wait for it.
+    ASSERT_TRUE(processEventsUntil([&] { return ready->size() == 2; }));
     EXPECT_EQ(ready->infos()[1]["searchreasult__key_notification"].toList(), QVariantList({"EVE STAR", pngBytes()}));
     EXPECT_EQ(data->getSingerHeadImageData(), pngBytes());
     EXPECT_EQ(got->size(), 2);

@@ -21,8 +21,9 @@ struct ClockInUse {
 } // namespace
 
 // The end joins its threads wherever they are: asleep on the clock for a minute (the real clock, or
-// a test's that nobody moves, or a clock replaced since the thread took it), or waiting for a call
-// on a main thread that no longer turns.
+// a test's that nobody moves, or a clock replaced since the thread took it), or waiting for a
+// thread of their own that waits for a call on a main thread that no longer turns (a job may not
+// wait for the main thread itself).
 TEST(AppThreads, TheEndJoinsThreadsAsleepOrWaitingForTheMainThread)
 {
     enum Sleep { OnTheSystemClock, OnAManualClock, OnAClockReplacedSince };
@@ -40,7 +41,8 @@ TEST(AppThreads, TheEndJoinsThreadsAsleepOrWaitingForTheMainThread)
             ++ended;
         }));
         ASSERT_TRUE(platform::AppThreads::start([&] {
-            platform::performOnMain([] {}, true);
+            std::thread helper([] { platform::performOnMain([] {}, true); });
+            helper.join();
             ++ended;
         }));
         while (!asleep)
@@ -80,7 +82,8 @@ TEST(AppThreads, NoThreadStartsWhileTheEndJoinsAndThreadsStartAgainAfter)
 {
     std::atomic<int> refused{-1};
     ASSERT_TRUE(platform::AppThreads::start([&] {
-        platform::performOnMain([] {}, true); // released by the end
+        std::thread helper([] { platform::performOnMain([] {}, true); }); // released by the end
+        helper.join();
         refused = platform::AppThreads::start([] {}) ? 0 : 1;
     }));
     platform::AppThreads::joinAll();
@@ -97,5 +100,47 @@ TEST(AppThreads, NoThreadStartsWhileTheEndJoinsAndThreadsStartAgainAfter)
     EXPECT_FALSE(woke);
     manual->advance(1000);
     EXPECT_TRUE(processEventsUntil([&] { return woke.load(); }));
+    platform::AppThreads::joinAll();
+}
+
+// The main thread joins the jobs: a job that waited for a call there could wait for a main thread
+// that waits for it. Under the tests such a wait ends the process at once, naming the job, whether
+// or not the two meet this time.
+TEST(AppThreads, AWaitedCallToTheMainThreadFromAJobFailsAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto waitFromAJob = [] {
+        ASSERT_TRUE(platform::AppThreads::start([] { platform::performOnMain([] {}, true); }));
+        // A call that is waited for is run, so that a process that did not end goes on.
+        processEventsUntil([] { return false; }, 200);
+        platform::AppThreads::joinAll();
+    };
+    EXPECT_DEATH(waitFromAJob(), "a waited call to the main thread from a thread that holds a job of AppThreads");
+}
+
+// A job posts in place of such a wait (performOnMainUnlessClosed): the call is dropped, as a waited
+// one would be, when the end finds it still queued or the job posts it while the end joins; a call
+// of a later run goes through.
+TEST(AppThreads, TheEndDropsTheCallsPostedInPlaceOfAWaitThatHaveNotRun)
+{
+    std::atomic<int> ran{0};
+    std::atomic<bool> posted{false};
+    ASSERT_TRUE(platform::AppThreads::start([&] {
+        platform::performOnMainUnlessClosed([&] { ++ran; });
+        posted = true;
+    }));
+    ASSERT_TRUE(platform::AppThreads::start([&] {
+        while (!platform::mainThreadClosing())
+            std::this_thread::yield();
+        platform::performOnMainUnlessClosed([&] { ++ran; });
+    }));
+    while (!posted)
+        std::this_thread::yield();
+    platform::AppThreads::joinAll();
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(ran, 0);
+
+    ASSERT_TRUE(platform::AppThreads::start([&] { platform::performOnMainUnlessClosed([&] { ++ran; }); }));
+    EXPECT_TRUE(processEventsUntil([&] { return ran == 1; }));
     platform::AppThreads::joinAll();
 }

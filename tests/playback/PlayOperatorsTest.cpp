@@ -27,7 +27,8 @@ TEST_F(Operators, SongsAndSongEndsReachTheEngineOnTheMainThread)
             std::this_thread::yield();
         clock->advance(1000);
     });
-    EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
+    // The caller goes on as soon as each is posted; the main thread runs them in their order.
+    EXPECT_TRUE(processEventsUntil([&] { return done.load() && !engine.calls().isEmpty(); }));
     caller.join();
     ticker.join();
     ASSERT_EQ(engine.plays().size(), 1);

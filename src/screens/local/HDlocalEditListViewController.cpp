@@ -200,7 +200,9 @@ void HDlocalEditListViewController::finish()
             return;
         }
         const QString tip = addSongs(songs, list) ? kAddedTip : kNotAddedTip;
-        platform::performOnMain([tip] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(tip); }, true);
+        // Posted, as the pop after it: the job may not wait for the main thread.
+        platform::performOnMainUnlessClosed(
+            [tip] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(tip); });
         platform::Clock::shared()->sleepFor(kCloseDelayMs);
         // Cut short by the application's end: the page goes with the screens, not by a pop.
         if (platform::mainThreadClosing())

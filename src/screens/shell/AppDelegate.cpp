@@ -453,7 +453,10 @@ void AppDelegate::syingIpodOnMain()
         g_isIpodSynding = true;
         g_isIpodSyndingForPlayView = true;
         g_isStart = true;
-        platform::performOnMain([] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng(); }, true);
+        // Posted: the job may not wait for the main thread. The sync's end is announced through
+        // the main loop, after it.
+        platform::performOnMainUnlessClosed(
+            [] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng(); });
         HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
     });
 }

@@ -62,8 +62,8 @@ void runToTheEnd(QuitAt at, const QString& home)
     std::exit(failure.isEmpty() ? 0 : 2);
 }
 
-// The greeting's thread as the quit meets it: it asks the main thread for the sound device (as the
-// system's output does) just as the quit begins, and would then sleep out its seconds on a clock
+// The greeting's thread as the quit meets it: it asks the main thread for the sound device (through
+// a thread that waits for it) just as the quit begins, and would then sleep out its seconds on a clock
 // that nobody moves. Static, as the thread may outlive the function that made them.
 std::atomic<bool> g_greetingAsks{false};
 std::atomic<bool> g_greetingGoesOn{false};
@@ -79,7 +79,10 @@ QString quitWhileTheGreetingAsksForTheDevice(const QString& home)
         g_greetingAsks = true;
         while (!g_greetingGoesOn)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        platform::performOnMain([] {}, true);
+        // Through a thread of the output's own: the greeting, a job of AppThreads, may not wait
+        // for the main thread itself.
+        std::thread asking([] { platform::performOnMain([] {}, true); });
+        asking.join();
         return std::make_unique<platform::CaptureAudioSink>(std::make_shared<platform::CaptureAudioSink::Capture>());
     });
     loginview::setFinishedHook([](qint64) { g_greeted = true; });
