@@ -195,7 +195,10 @@ bool RadioData::storeStationList(const QByteArray& data, bool unpack)
         if (!radio->className.isEmpty() && !classes.contains(radio->className))
             classes.append(radio->className);
     }
-    platform::performOnMain([this, classes] { setRadioClass(classes); }, true);
+    // The recent stations are read here, on the reply's thread: on the main thread their read
+    // waited for the database (seconds on a slow disk, behind the start-up's steps).
+    const QList<RadioInfoPtr> recent = RecentRadioStore::recentlyRadios();
+    platform::performOnMain([this, classes, recent] { setRadioClass(classes, recent); }, true);
     std::lock_guard lock(m_lock);
     m_retryTimes = 0;
     return true;
@@ -281,7 +284,7 @@ void RadioData::callDelegate()
     }
 }
 
-void RadioData::setRadioClass(const QStringList& classes)
+void RadioData::setRadioClass(const QStringList& classes, const QList<RadioInfoPtr>& recent)
 {
     std::lock_guard lock(m_lock);
     m_allRadioClass = classes;
@@ -292,7 +295,7 @@ void RadioData::setRadioClass(const QStringList& classes)
         m_allRadioDict.insert(kAllClass, all);
         m_allRadioClass.prepend(kAllClass);
     }
-    m_allRadioDict.insert(kRecentClass, RecentRadioStore::recentlyRadios());
+    m_allRadioDict.insert(kRecentClass, recent);
     m_allRadioClass.append(kRecentClass);
 }
 
