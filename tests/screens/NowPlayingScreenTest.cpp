@@ -105,6 +105,7 @@ TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
 // favourites are read.
 TEST_F(NowPlayingTest, TheSongShowsWhileTheLibraryIsBusyAndItsHeartOnceTheFavouritesAreRead)
 {
+    MyFavorPlayList::reset(); // another test's list may be held, of another home
     const SongInfoPtr song = demoSong(30);
     song->setSongURL(QStringLiteral("http://127.0.0.1:1/demo-tone-1.mp3"));
     ASSERT_TRUE(MyFavorPlayList::myFavorPlayList()->addFavorItem(song));
@@ -125,6 +126,7 @@ TEST_F(NowPlayingTest, TheSongShowsWhileTheLibraryIsBusyAndItsHeartOnceTheFavour
     }
     EXPECT_TRUE(processEventsUntil([screen] { return screen->buttonLove()->isSelected(); }));
     MusicPlayViewHD::resetInstance();
+    MyFavorPlayList::reset();
 }
 
 // Repeat one chooses the same record again, as the play controls choose any song: the screen's
