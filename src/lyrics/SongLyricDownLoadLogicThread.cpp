@@ -5,6 +5,7 @@
 #include "library/VlrManager.h"
 #include "lyrics/LyricProtocol.h"
 #include "lyrics/LyricServiceAddress.h"
+#include "lyrics/LyricShower.h"
 #include "lyrics/LyricsLog.h"
 #include "lyrics/SongLyricDownLoadLogic.h"
 #include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
@@ -104,8 +105,11 @@ void SongLyricDownLoadLogicThread::GetVlrAsync()
     const QString name = VlrPath();
     auto self = shared_from_this();
     // The kept lyric is read on the operation pool: read by the caller, the main thread, it held
-    // the window for seconds on a slow disk. The answer, or the request, comes from the main thread.
+    // the window for seconds on a slow disk. So are the lyric offsets, which the views take with
+    // the lyric (their first use waits for the database). The answer, or the request, comes from
+    // the main thread.
     OperationQueue::dispatchGlobal([self, name] {
+        LyricShower::lyricShower();
         const bool kept = !name.isNull() && keptLyricReads(name);
         QMetaObject::invokeMethod(QCoreApplication::instance(),
                                   platform::handOff([self, name, kept] { self->answerOrAsk(name, kept); }),
