@@ -195,10 +195,7 @@ bool RadioData::storeStationList(const QByteArray& data, bool unpack)
         if (!radio->className.isEmpty() && !classes.contains(radio->className))
             classes.append(radio->className);
     }
-    // The recent stations are read here, on the reply's thread: on the main thread their read
-    // waited for the database (seconds on a slow disk, behind the start-up's steps).
-    const QList<RadioInfoPtr> recent = RecentRadioStore::recentlyRadios();
-    platform::performOnMain([this, classes, recent] { setRadioClass(classes, recent); }, true);
+    platform::performOnMain([this, classes] { setRadioClass(classes); }, true);
     std::lock_guard lock(m_lock);
     m_retryTimes = 0;
     return true;
@@ -284,7 +281,7 @@ void RadioData::callDelegate()
     }
 }
 
-void RadioData::setRadioClass(const QStringList& classes, const QList<RadioInfoPtr>& recent)
+void RadioData::setRadioClass(const QStringList& classes)
 {
     std::lock_guard lock(m_lock);
     m_allRadioClass = classes;
@@ -295,7 +292,7 @@ void RadioData::setRadioClass(const QStringList& classes, const QList<RadioInfoP
         m_allRadioDict.insert(kAllClass, all);
         m_allRadioClass.prepend(kAllClass);
     }
-    m_allRadioDict.insert(kRecentClass, recent);
+    m_allRadioDict.insert(kRecentClass, RecentRadioStore::recentlyRadios());
     m_allRadioClass.append(kRecentClass);
 }
 

@@ -101,7 +101,7 @@ private:
     void onRecommendList(const QByteArray& data);
     // Parses and stores a station list; true when it is usable (status 1, every station sent).
     bool storeStationList(const QByteArray& data, bool unpack);
-    void setRadioClass(const QStringList& classes, const QList<RadioInfoPtr>& recent);
+    void setRadioClass(const QStringList& classes);
     void onSongs(const QString& message, const QByteArray& data);
     void tellListError(bool both);
     void callDelegate();
