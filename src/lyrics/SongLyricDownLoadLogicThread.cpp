@@ -5,6 +5,7 @@
 #include "library/VlrManager.h"
 #include "lyrics/LyricProtocol.h"
 #include "lyrics/LyricServiceAddress.h"
+#include "lyrics/LyricShower.h"
 #include "lyrics/LyricsLog.h"
 #include "lyrics/SongLyricDownLoadLogic.h"
 #include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
@@ -13,6 +14,7 @@
 #include "platform/HandedOff.h"
 #include "platform/KeptFile.h"
 #include "settings/HttpRequest.h"
+#include "settings/OperationQueue.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -101,25 +103,29 @@ QString SongLyricDownLoadLogicThread::requestURL() const
 void SongLyricDownLoadLogicThread::GetVlrAsync()
 {
     const QString name = VlrPath();
-    const QString url = name.isNull() ? QString() : requestURL();
     auto self = shared_from_this();
-    if (!name.isNull() && keptLyricReads(name)) {
-        // Never before the caller has the job in hand.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([self, name] {
-                                      self->CallDelegatePath(name, Found);
-                                      self->finish();
-                                  }),
+    // The kept lyric is read on the operation pool: read by the caller, the main thread, it held
+    // the window for seconds on a slow disk. So are the lyric offsets, which the views take with
+    // the lyric (their first use waits for the database). The answer, or the request, comes from
+    // the main thread.
+    OperationQueue::dispatchGlobal([self, name] {
+        LyricShower::lyricShower();
+        const bool kept = !name.isNull() && keptLyricReads(name);
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  platform::handOff([self, name, kept] { self->answerOrAsk(name, kept); }),
                                   Qt::QueuedConnection);
+    });
+}
+
+void SongLyricDownLoadLogicThread::answerOrAsk(const QString& name, bool kept)
+{
+    const QString url = name.isNull() ? QString() : requestURL();
+    if (kept || url.isNull()) {
+        CallDelegatePath(kept ? name : QString(), kept ? Found : NoLyric);
+        finish();
         return;
     }
-    if (url.isNull()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([self] {
-                                      self->CallDelegatePath(QString(), NoLyric);
-                                      self->finish();
-                                  }),
-                                  Qt::QueuedConnection);
-        return;
-    }
+    auto self = shared_from_this();
     if (m_httpRequest) {
         m_httpRequest->setCompletionHandler({});
         m_httpRequest->setFailedHandler({});

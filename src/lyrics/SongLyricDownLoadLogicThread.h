@@ -50,6 +50,8 @@ private:
     // Keeps a lyric answer in the lyrics folder; the result code, with the file name when Found.
     int keepAnswer(const QByteArray& body, const QString& name);
     void deliverNow(const QString& name, int code);
+    // On the main thread: hands the kept lyric to the delegate, or asks the service for it.
+    void answerOrAsk(const QString& name, bool kept);
     void requestFinished(HttpRequest& request);
     void requestFailed(HttpRequest& request);
     void finish();

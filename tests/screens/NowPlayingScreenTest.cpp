@@ -1,4 +1,5 @@
 #include "NowPlayingFixture.h"
+#include "screens/local/LibraryHold.h"
 #include "support/MonitorSink.h"
 
 #include "commonview/TiledImageView.h"
@@ -11,6 +12,7 @@
 #include "platform/IdleTimer.h"
 #include "platform/MainThread.h"
 #include "platform/ManualClock.h"
+#include "playback/MyFavorPlayList.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayState.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
@@ -96,6 +98,35 @@ TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
     EXPECT_FALSE(g_isPlayView);
     EXPECT_FALSE(g_isEnter);
     MusicPlayViewHD::resetInstance();
+}
+
+// On a slow disk the start-up's schema steps hold the library for seconds while the remembered
+// song is shown: the screen shows the song at once, its heart empty, and the heart once the
+// favourites are read.
+TEST_F(NowPlayingTest, TheSongShowsWhileTheLibraryIsBusyAndItsHeartOnceTheFavouritesAreRead)
+{
+    MyFavorPlayList::reset(); // another test's list may be held, of another home
+    const SongInfoPtr song = demoSong(30);
+    song->setSongURL(QStringLiteral("http://127.0.0.1:1/demo-tone-1.mp3"));
+    ASSERT_TRUE(MyFavorPlayList::myFavorPlayList()->addFavorItem(song));
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSong(song);
+    queue->setCurPlayIndex(0);
+    screen->ReSongView();
+    ASSERT_TRUE(screen->buttonLove()->isSelected());
+
+    MyFavorPlayList::reset(); // a new process: the favourites are read from their table again
+    {
+        LibraryHold library;
+        screen->ReSongView();
+        EXPECT_FALSE(library.heldToItsEnd()) << "the screen waited for the library";
+        EXPECT_EQ(screen->labelTitle()->text(), song->musictitle());
+        EXPECT_FALSE(screen->buttonLove()->isSelected());
+    }
+    EXPECT_TRUE(processEventsUntil([screen] { return screen->buttonLove()->isSelected(); }));
+    MusicPlayViewHD::resetInstance();
+    MyFavorPlayList::reset();
 }
 
 // Repeat one chooses the same record again, as the play controls choose any song: the screen's

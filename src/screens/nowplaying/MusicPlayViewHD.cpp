@@ -690,8 +690,31 @@ void MusicPlayViewHD::ReSongView()
 {
     const SongInfoPtr song = currentQueueSong();
     m_labelTitle->setText(song ? song->musictitle() : QString());
-    m_buttonLove->setSelected(song && MyFavorPlayList::myFavorPlayList()->isFavorItemExist(song));
+    m_buttonLove->setSelected(song && isFavouriteOnceLoaded(song));
     setShowNoneTipView(!song);
+}
+
+// The favourites are read from their table on their first use, behind the database's start-up
+// steps (seconds on a slow disk): until then the heart shows empty, the list is read on the
+// operation pool, and the song's view is shown again once it is there.
+bool MusicPlayViewHD::isFavouriteOnceLoaded(const SongInfoPtr& song)
+{
+    if (const auto favourites = MyFavorPlayList::ifLoaded())
+        return favourites->isFavorItemExist(song);
+    if (m_favouritesLoading)
+        return false;
+    m_favouritesLoading = true;
+    QPointer<MusicPlayViewHD> self(this);
+    OperationQueue::dispatchGlobal([self] {
+        MyFavorPlayList::myFavorPlayList();
+        platform::performOnMain([self] {
+            if (!self)
+                return;
+            self->m_favouritesLoading = false;
+            self->ReSongView();
+        });
+    });
+    return false;
 }
 
 // The song's title, heart, picture and lyric; the lyric is asked for again only for a new song.

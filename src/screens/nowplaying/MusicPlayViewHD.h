@@ -98,6 +98,8 @@ public:
     void LargeRightFuncViewEvent();
     void MiniRightFuncViewEvent();
     void ReSongView();
+    // Whether the song is among the favourites; false while their list is still being read.
+    bool isFavouriteOnceLoaded(const SongInfoPtr& song);
     void ShowVlrTip(const QString& text);
     void SetSingerImage(const QImage& image);
 
@@ -216,6 +218,7 @@ private:
     void panelsChanged();
 
     bool m_goesWhenLeaving = false;
+    bool m_favouritesLoading = false; // isFavouriteOnceLoaded's read runs
     ui::View* m_backView = nullptr;
     ui::ImageView* m_musicImageView = nullptr;
     ui::ImageView* m_musicImageViewUnder = nullptr;

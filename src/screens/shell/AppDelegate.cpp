@@ -237,9 +237,16 @@ void AppDelegate::finishLaunching()
         QMutexLocker l(&g_appHooksMutex);
         autoLogin = g_autoLogin;
     }
-    if (autoLogin && ConfigProtocol::getIsAutoLogin() && ConfigProtocol::getIsSavePassWord()) {
-        platform::AppThreads::start(autoLogin);
-        step(QStringLiteral("autoLogin"));
+    // Whether the remembered user logs in is asked on the login's thread: the account's settings
+    // file may still be read by another thread, which held the main thread on a slow disk.
+    // (The thread is joined by shutdown(), before this object goes.)
+    if (autoLogin) {
+        platform::AppThreads::start([this, autoLogin] {
+            if (!ConfigProtocol::getIsAutoLogin() || !ConfigProtocol::getIsSavePassWord())
+                return;
+            autoLogin();
+            step(QStringLiteral("autoLogin"));
+        });
     }
     if (loginview::playHelloMubix())
         step(QStringLiteral("greeting"));
@@ -477,10 +484,27 @@ void AppDelegate::setupAfterUIShow()
     // it undone too (its settings writes each wait for the disk).
     if (platform::QuitSignal::asked())
         return;
-    StatisticAppState::setUsingFail(CrashHandler::previousRunFailed());
+    // The last run's mark and the stored play mode are read, and this run's mark written, on a
+    // thread: on the main thread they waited for the settings files, seconds on a slow disk.
+    QPointer<AppDelegate> self(this);
+    platform::AppThreads::start([self] {
+        const bool lastRunFailed = CrashHandler::previousRunFailed();
+        const int playMode = ConfigProtocol::playMode();
+        platform::postToMain([self, lastRunFailed, playMode] {
+            if (self)
+                self->finishSecondPhase(lastRunFailed, playMode);
+        });
+    });
+}
+
+void AppDelegate::finishSecondPhase(bool lastRunFailed, int playMode)
+{
+    if (m_shutDown || platform::QuitSignal::asked())
+        return;
+    StatisticAppState::setUsingFail(lastRunFailed);
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
-    musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());
+    musicplayengine::CreateSingleton()->setPlayMode(playMode);
     if (m_playback)
         m_playback->claimAudioSession();
     m_secondPhaseDone = true;

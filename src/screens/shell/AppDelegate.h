@@ -116,6 +116,8 @@ private:
     void startupThreadProc(std::stop_token stop);
     void mainUIDisplayed();
     void setupAfterUIShow();
+    // The second phase's steps on the main thread, with what its thread read.
+    void finishSecondPhase(bool lastRunFailed, int playMode);
     void popUpdateWin();
     void followApplicationState();
 

@@ -84,7 +84,8 @@ QString firstRun(const QString& home)
     CHECK(!steps.contains(QStringLiteral("secondPhase")), "second phase before its time");
     ConfigProtocol::setPlayMode(2);
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
-    CHECK(run.app.secondPhaseDone() && !run.app.bUsingFail(), "second phase");
+    // Its settings are read on a thread; the main thread finishes it.
+    CHECK(processEventsUntil([&] { return run.app.secondPhaseDone(); }) && !run.app.bUsingFail(), "second phase");
     CHECK(musicplayengine::CreateSingleton()->playMode() == 2, "engine not in the stored play mode");
     run.clock->advance(AppDelegate::kUpdatePromptDelayMs);
     CHECK(run.app.startupSteps().contains(QStringLiteral("updatePromptAsked")), "update prompt not asked");

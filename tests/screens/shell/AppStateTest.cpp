@@ -112,7 +112,7 @@ QString startAfterAFailedRun(const QString& home)
     const auto session = platform::AudioSession::sharedInstance();
     session->setActive(false);
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
-    CHECK(run.app.secondPhaseDone(), "no second phase");
+    CHECK(processEventsUntil([&] { return run.app.secondPhaseDone(); }), "no second phase");
     CHECK(session->isActive(), "the second phase left the audio session inactive");
     CHECK(StatisticAppState::usingFail(), "the statistics do not know the last run failed");
     // The statistics clear it once reported; the delegate reads the same flag.
