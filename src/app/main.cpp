@@ -1,3 +1,4 @@
+#include "library/DataPersistenceFactory.h"
 #include "platform/InstanceLock.h"
 #include "platform/AudioThread.h"
 #include "platform/QuitSignal.h"
@@ -75,16 +76,24 @@ void quitOnSignals(QApplication& app)
 // driver it loaded being unloaded, exit handlers and the freeing of everything still allocated.
 // It waits for nothing outside; it is CPU work that made the quit twice as long (0.5 s against
 // 0.25 s on a busy machine). None of it keeps anything: shutdown() has stored and stopped
-// everything of ours, the databases hold every committed row without a close (no transaction
-// stays open between calls), the engine's profile keeps nothing on disk, and the log goes out
-// unbuffered. The work still running on the operation pool is waited for here as the
-// application's end would, the home is given up, and the process ends without the rest.
+// everything of ours, the work on the operation pool has ended and the database is closed
+// (endTheWork), the engine's profile keeps nothing on disk, and the log goes out unbuffered. The
+// home is given up, and the process ends without the rest.
 [[noreturn]] void endWithoutTheWebEngineTeardown(platform::InstanceLock& lock, int status)
 {
-    OperationQueue::finishGlobalQueue();
     lock.release();
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+// After shutdown(): the work still running on the operation pool is waited for (the application
+// object's end would find none left), and the database, which nothing writes to from then on,
+// closes: its write-ahead log is emptied into the file and goes with its index, where an end
+// without the close (the database object is never destroyed) left both beside it in the home.
+void endTheWork()
+{
+    OperationQueue::finishGlobalQueue();
+    DataPersistenceFactory::dataPersistence()->close();
 }
 
 // Qt ends the process with exit() from inside the main loop when its connection to the display
@@ -149,6 +158,7 @@ int main(int argc, char** argv)
     // Threads and timers end while the objects they use are there, before static ones go.
     delegate.shutdown();
     g_applicationEnded = true;
+    endTheWork();
     // An audio thread held by a sound server that stopped answering holds the lock of the
     // server's client, whose static teardown would abort the process on it.
     if (endsWithoutTheEngine || platform::AudioThread::leftBehind())

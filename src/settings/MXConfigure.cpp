@@ -37,48 +37,55 @@ void MXConfigure::MakeChinaUserFlag()
 }
 
 // The checks do not ask themselves: the one that asked would wait for both addresses' time-outs.
+// The question is the flag's while it is unknown, not the process's first only: a flag that is
+// unknown again after it ended (no network then, or put back) is asked at the next check.
 void MXConfigure::askFirst()
 {
+    std::stop_source answered;
     {
         // A check that finds the question out finds its wait's end too.
         std::lock_guard lock(m_firstMutex);
-        if (m_askedFirst)
+        if (m_askingFirst)
             return;
-        m_askedFirst = true;
         m_firstWaitEndsMs = platform::Clock::shared()->monotonicMs() + kFirstAnswerWaitMs;
+        m_firstAnswered = answered;
         m_askingFirst = true;
     }
-    OperationQueue::dispatchGlobal([self = shared_from_this()] {
+    OperationQueue::dispatchGlobal([self = shared_from_this(), answered]() mutable {
         {
             std::lock_guard lock(self->m_lock);
             self->askWhileStill(Unknown);
         }
-        const bool settled = self->m_chinaUserFlag != Unknown;
         {
             std::lock_guard lock(self->m_firstMutex);
             self->m_askingFirst = false;
-            // Not asked (the connection went meanwhile): the next check asks.
-            self->m_askedFirst = settled;
         }
-        if (settled)
-            self->m_firstAnswered.request_stop();
+        answered.request_stop();
     });
+}
+
+std::stop_token MXConfigure::firstAnswerToken() const
+{
+    std::lock_guard lock(m_firstMutex);
+    return m_askingFirst ? m_firstAnswered.get_token() : std::stop_token();
 }
 
 void MXConfigure::awaitFirstAnswer() const
 {
     const auto clock = platform::Clock::shared();
     const qint64 left = m_firstWaitEndsMs - clock->monotonicMs();
-    if (left > 0 && m_askingFirst)
-        clock->sleepFor(left, m_firstAnswered.get_token());
+    const std::stop_token answered = firstAnswerToken();
+    if (left > 0 && answered.stop_possible() && !answered.stop_requested())
+        clock->sleepFor(left, answered);
 }
 
 void MXConfigure::waitForFirstAnswer() const
 {
     // The question asks two addresses, each within its time-out.
     const qint64 longest = 2LL * CdnProtocol::cndprotocol()->TimeOutDate() * 1000 + kFirstAnswerWaitMs;
-    if (m_askingFirst)
-        platform::Clock::shared()->sleepFor(longest, m_firstAnswered.get_token());
+    const std::stop_token answered = firstAnswerToken();
+    if (answered.stop_possible() && !answered.stop_requested())
+        platform::Clock::shared()->sleepFor(longest, answered);
 }
 
 void MXConfigure::askWhileStill(int flag)

@@ -30,10 +30,11 @@ public:
     static void reset();
 
     // Settles the flag by asking the region service while it is unknown and the network is
-    // connected. The first question runs on the global queue, once; a check waits for its answer
-    // up to kFirstAnswerWaitMs after it went out, so it never asks on the main thread. While the
-    // flag is undetermined, the question is put again on the global queue once its pause is over.
-    // 1 and 2 are final.
+    // connected. The question for an unknown flag runs on the global queue, one at a time; a check
+    // waits for its answer up to kFirstAnswerWaitMs after it went out, so it never asks on the
+    // main thread. A flag still (or again) unknown once it ended is asked at the next check. While
+    // the flag is undetermined, the question is put again on the global queue once its pause is
+    // over. 1 and 2 are final.
     void MakeChinaUserFlag();
     // Waits for the first question's answer as long as the question may take (off the main
     // thread; the application's end cuts the wait of a thread it owns), for what needs the answer
@@ -60,10 +61,12 @@ private:
     // that finds no answer leaves the flag undetermined for a pause. Under m_lock.
     void askWhileStill(int flag);
     void askAgainWhenDue();
-    // Puts the first question on the global queue unless it went out already.
+    // Puts the question for the unknown flag on the global queue unless it is out already.
     void askFirst();
-    // Waits until the first question is answered or its wait is over.
+    // Waits until the question for the unknown flag ends or its wait is over.
     void awaitFirstAnswer() const;
+    // The token that the end of the question out stops (a stopped one when none is out).
+    std::stop_token firstAnswerToken() const;
 
     std::atomic<int> m_chinaUserFlag{Unknown};
     std::atomic<int> m_accountType{0};
@@ -73,13 +76,12 @@ private:
     std::atomic<qint64> m_askAgainAtMs{0};
     qint64 m_pauseMs = kFirstPauseMs;
     std::atomic<bool> m_askingAgain{false};
-    // Whether the first question went out, whether it is still out, and until when the checks
-    // wait for it (the clock's monotonic time).
-    // Written under m_firstMutex (never held across a wait).
-    std::mutex m_firstMutex;
-    bool m_askedFirst = false;
+    // Whether the question for the unknown flag is out, and until when the checks wait for it
+    // (the clock's monotonic time). Written under m_firstMutex (never held across a wait).
+    mutable std::mutex m_firstMutex;
     std::atomic<bool> m_askingFirst{false};
     std::atomic<qint64> m_firstWaitEndsMs{0};
-    // Stopped once the first question settled the flag: it wakes the checks that wait for it.
+    // Stopped when that question ends, answered or not: it wakes the checks that wait for it.
+    // A new one for each question; replaced and read under m_firstMutex.
     std::stop_source m_firstAnswered;
 };

@@ -479,14 +479,15 @@ TEST(DownTaskIP, ANameServerThatNeverAnswersHoldsNoLookupPastItsBound)
     const LoopbackUp loopback;
     QTemporaryDir folder;
     SilentNameServer names(folder.path());
-    const std::vector<std::pair<const char*, std::function<bool()>>> lookups = {
-        {"download server", [] { return DownloadMgr::downTaskIP(QStringLiteral("http://songs.never-answered.test/a.mp3")) == 0; }},
-        {"p2p host", [] { return communicate::detail::ResolveHost("peers.never-answered.test").empty(); }},
+    const std::vector<std::tuple<const char*, std::string, std::function<bool()>>> lookups = {
+        {"download server", "songs",
+         [] { return DownloadMgr::downTaskIP(QStringLiteral("http://songs.never-answered.test/a.mp3")) == 0; }},
+        {"p2p host", "peers", [] { return communicate::detail::ResolveHost("peers.never-answered.test").empty(); }},
     };
-    for (const auto& [what, lookup] : lookups) {
+    for (const auto& [what, label, lookup] : lookups) {
         SCOPED_TRACE(what);
         auto given = std::async(std::launch::async, lookup);
-        ASSERT_TRUE(names.questionCame());
+        ASSERT_TRUE(names.questionCame(label));
         ASSERT_EQ(given.wait_for(std::chrono::seconds(2)), std::future_status::ready);
         EXPECT_TRUE(given.get());
     }

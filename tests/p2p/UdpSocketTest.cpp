@@ -284,8 +284,8 @@ struct Heard {
 };
 
 // The listener hears what comes, and its stop wakes its wait on the socket instead of waiting it
-// out (a wait of 100 ms, which every quit of the application sat through). Each round stops a
-// listener that is waiting on a quiet socket; nearly every stop must end well inside that wait.
+// out (every quit of the application sat through the wait). The listener here waits minutes at a
+// time: a stop that returns within the bound of a busy machine ended its wait.
 TEST(UdpListenerTest, HearsDatagramsAndItsStopEndsTheWaitAtOnce)
 {
     const auto socket = openSocket();
@@ -297,11 +297,10 @@ TEST(UdpListenerTest, HearsDatagramsAndItsStopEndsTheWaitAtOnce)
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(static_cast<uint16_t>(socket->GetPort()));
 
-    constexpr int kRounds = 10;
-    int quickStops = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    constexpr int kLongWaitMs = 4 * kWaitBoundMs;
+    for (int round = 0; round < 3; ++round) {
         Heard heard;
-        UdpListener listener;
+        UdpListener listener(kLongWaitMs);
         listener.SetReceivePackageNotify(&heard, &Heard::notify);
         ASSERT_TRUE(listener.Start(socket.get()));
         sendto(sender, "ping", 4, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
@@ -309,15 +308,14 @@ TEST(UdpListenerTest, HearsDatagramsAndItsStopEndsTheWaitAtOnce)
         while (heard.datagrams.load() < 1 && std::chrono::steady_clock::now() < bound)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(heard.datagrams.load(), 1) << "round " << round;
-        // Into a wait on the quiet socket.
+        // Into a wait on the quiet socket (or about to start one: the stop holds either way).
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const auto stopAt = std::chrono::steady_clock::now();
         listener.Stop();
-        if (std::chrono::steady_clock::now() - stopAt < std::chrono::milliseconds(40))
-            ++quickStops;
+        EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::milliseconds(kWaitBoundMs))
+            << "round " << round << ": the stop waited out the listener's wait";
     }
     close(sender);
-    EXPECT_GE(quickStops, kRounds - 2) << "the stops waited out the listener's wait";
 }
 
 } // namespace udp_socket_test

@@ -620,8 +620,16 @@ TEST(AudioQueue, anImmediateStopReturnsOnlyOnceTheStoppedRunsWriteIsOver)
         return record->writeHeld;
     };
     ASSERT_TRUE(processEventsUntil(held));
+    const auto resets = [&] {
+        std::lock_guard l(record->mutex);
+        return record->resets;
+    };
+    const int resetsBefore = resets();
 
     auto stopped = std::async(std::launch::async, [&] { return queue->stop(true); });
+    // The write is let go only once the stop is under way (its reset of the sink came): on a busy
+    // machine the stop's thread may start late, and the queue would write on meanwhile.
+    ASSERT_TRUE(processEventsUntil([&] { return resets() != resetsBefore; }));
     EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
         << "the stop returned while its run's write was still to reach the sink";
     {

@@ -8,7 +8,7 @@
 #   silent    no server at all: the song plays into the silent sink.
 # On every road the window keeps answering (MPRIS over the check's own session bus), what plays
 # reaches the server (its sink's monitor is not silent), and SIGTERM ends the application within
-# 2 s with status 0.
+# 2 s with status 0, its database closed (no write-ahead log or its index left beside it).
 #   sound_server_roads_check.sh SOURCE_DIR BUILD_DIR [ROAD...]   (every road when none is named)
 # With SOUND_SERVER naming a server that is not installed here, the check is skipped (status 77).
 set -euo pipefail
@@ -60,7 +60,8 @@ fail() {
 
 # Starts the application in a home of its own and waits (up to 60 s) for its window.
 start_app() { # home
-  MUBIX_HOME="$1" "$build_dir/mubixHD" >"$work/$road.log" 2>&1 &
+  home=$1
+  MUBIX_HOME="$home" "$build_dir/mubixHD" >"$work/$road.log" 2>&1 &
   app=$!
   window=""
   for _ in $(seq 600); do
@@ -148,6 +149,8 @@ quit_app() {
     tail -n 5 "$work/$road.log"
   elif [ "$ms" -gt 2000 ]; then
     fail "SIGTERM took $ms ms to end the application"
+  elif left=$(cd "$home/Documents" && ls mubix2.sqlite-wal mubix2.sqlite-shm 2>/dev/null) && [ -n "$left" ]; then
+    fail "the application ended without closing its database:" $left "left in its home"
   else
     echo "sound_server_roads_check ($road): status 0, $ms ms after SIGTERM"
   fi

@@ -1036,15 +1036,16 @@ TEST_F(HttpClientWithoutNames, ANameThatNeverResolvesHoldsNeitherOtherRequestsNo
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
     service.route("GET", "/ok", FakeService::Reply::text("ok"));
-    const auto unresolved = [] {
-        auto request = HttpRequest::create(QStringLiteral("http://never-answered.test/"));
+    // Each look-up names a host of its own, so that its question is told from the earlier one's.
+    const auto unresolved = [](const QString& host) {
+        auto request = HttpRequest::create(QStringLiteral("http://%1.never-answered.test/").arg(host));
         request->setIsNeedCheckIP(false);
         request->startAsynchronous();
         return request;
     };
 
-    const HttpRequest::Ptr late = unresolved();
-    ASSERT_TRUE(names.questionCame());
+    const HttpRequest::Ptr late = unresolved(QStringLiteral("late"));
+    ASSERT_TRUE(names.questionCame("late"));
     clock->advance(HttpRequest::kDefaultTimeOutSeconds * 1000 + 1);
     EXPECT_TRUE(processEventsUntil([&] { return late->isFinished(); }, 2000));
     EXPECT_EQ(late->errorText(), QStringLiteral("timed out"));
@@ -1054,8 +1055,9 @@ TEST_F(HttpClientWithoutNames, ANameThatNeverResolvesHoldsNeitherOtherRequestsNo
     EXPECT_TRUE(processEventsUntil([&] { return other->isFinished(); }, 2000));
     EXPECT_EQ(other->responseData(), QByteArray("ok"));
 
-    const HttpRequest::Ptr ended = unresolved();
-    ASSERT_TRUE(names.questionCame());
+    // The question of this look-up, not the earlier one's second: the request is in the client.
+    const HttpRequest::Ptr ended = unresolved(QStringLiteral("ended"));
+    ASSERT_TRUE(names.questionCame("ended"));
     auto shutdown = std::async(std::launch::async, [] { HttpSharedQueue::shutdown(); });
     EXPECT_EQ(shutdown.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     shutdown.wait();

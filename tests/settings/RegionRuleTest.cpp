@@ -169,6 +169,24 @@ TEST_F(RegionRule, FlagSettlesOnceWhileConnectedAndExemptAccountsPass)
     EXPECT_EQ(service.requestCount("/check/isCn"), 1) << "an answer is final";
 }
 
+// An unknown flag is asked at every check while it stays unknown, not once a process: a flag put
+// back to unknown after an answer is asked again.
+TEST_F(RegionRule, AFlagUnknownAgainIsAskedAtTheNextCheck)
+{
+    const auto rule = MXConfigure::ShareConfigure();
+    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":"1"})");
+    EXPECT_TRUE(offMain([&] { return rule->CanUseNet(); }));
+    EXPECT_TRUE(settleWork());
+    ASSERT_EQ(rule->chinaUserFlag(), MXConfigure::Inside);
+
+    rule->setChinaUserFlag(MXConfigure::Unknown);
+    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":0})");
+    EXPECT_FALSE(offMain([&] { return rule->CanUseNet(); }));
+    EXPECT_TRUE(settleWork());
+    EXPECT_EQ(rule->chinaUserFlag(), MXConfigure::Outside);
+    EXPECT_EQ(service.requestCount("/check/isCn"), 2);
+}
+
 // A region service that gives no answer leaves the flag undetermined, which keeps no request
 // back; it is asked again after a pause that doubles up to its longest, on the global queue,
 // never by a check that waits for it.

@@ -11,10 +11,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -97,14 +100,27 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    // Waits for the next question and drops it.
-    bool questionCame(int waitMs = 5000)
+    // Waits for the next question and drops it; given a label (one part of a name, as "late" of
+    // late.example.test), for the next question for a name that has it, dropping those before:
+    // a look-up asks for both kinds of address, so the second question of an earlier look-up may
+    // still wait here when a later one begins.
+    bool questionCame(const std::string& label = {}, int waitMs = 5000)
     {
-        pollfd wait = {m_fd, POLLIN, 0};
-        if (::poll(&wait, 1, waitMs) != 1)
-            return false;
-        char question[512];
-        return ::recv(m_fd, question, sizeof question, 0) > 0;
+        // A name is sent as its labels, each after its length.
+        const std::string asSent = label.empty() ? std::string() : char(label.size()) + label;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd wait = {m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) != 1)
+                return false;
+            char question[512];
+            const ssize_t got = ::recv(m_fd, question, sizeof question, 0);
+            if (got <= 0)
+                return false;
+            if (std::string_view(question, size_t(got)).find(asSent) != std::string_view::npos)
+                return true;
+        }
     }
 
 private:

@@ -60,7 +60,7 @@ void UdpListener::Listen()
             continue;
         }
         pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (poll(p, wake_[0] != -1 ? 2 : 1, 100) > 0 && (p[0].revents & POLLIN) && notify_)
+        if (poll(p, wake_[0] != -1 ? 2 : 1, waitMs_) > 0 && (p[0].revents & POLLIN) && notify_)
             notify_(context_, socket_);
     }
     socket_ = nullptr;

@@ -12,7 +12,13 @@ class UdpListener {
 public:
     using Notify = void (*)(void* context, UdpSocket* socket);
 
-    UdpListener() = default;
+    // How long one wait for the socket lasts before the thread looks at its stop again.
+    static constexpr int kWaitMs = 100;
+
+    explicit UdpListener(int waitMs = kWaitMs)
+        : waitMs_(waitMs)
+    {
+    }
     ~UdpListener() { Stop(); }
     UdpListener(const UdpListener&) = delete;
     UdpListener& operator=(const UdpListener&) = delete;
@@ -25,9 +31,10 @@ private:
     static uint32_t ListenThread(void* self);
     void Listen();
 
+    const int waitMs_;
     std::atomic<bool> stop_{false};
     bool running_ = false;
-    // Written to by Stop, so that a wait for the socket ends at once instead of at its 100 ms.
+    // Written to by Stop, so that a wait for the socket ends at once instead of at its end.
     int wake_[2] = {-1, -1};
     common::Thread thread_;
     UdpSocket* socket_ = nullptr;
