@@ -31,10 +31,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -420,14 +418,7 @@ TEST_F(EngineControls, aWaitedMainThreadCallFromAnEngineThreadFailsAtOnce)
         });
         playTone(2);
     };
-    // The child ends by the check, without its end: its temporary home stays where it was made.
-    // It is made in a temporary folder of this test's, which goes with the test.
-    QTemporaryDir childTemp;
-    const bool tmpWasSet = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray tmpBefore = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(childTemp.path()));
     EXPECT_DEATH(playWaitingSink(), "from a thread that holds the engine's (network|decode) thread");
-    tmpWasSet ? qputenv("TMPDIR", tmpBefore) : qunsetenv("TMPDIR");
 }
 
 // A place where an engine thread is held once, when armed; until released, or for the tests'
