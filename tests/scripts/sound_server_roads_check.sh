@@ -71,7 +71,8 @@ start_app() { # home
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the application showed no window"
+  fail "the application showed no window; the end of its log:"
+  tail -n 40 "$work/$road.log" | sed 's/^/  /'
   return 1
 }
 
