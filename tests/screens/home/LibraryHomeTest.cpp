@@ -83,12 +83,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_arrived;
     }
-    // The pictures that came since the last letGo().
-    int cameThisRound() const
+    // The pictures that came since the last letGo(); those whose path holds part, when given.
+    int cameThisRound(const QString& part = {}) const
     {
         std::lock_guard lock(m_mutex);
-        return int(
-            std::count_if(m_arrived.begin(), m_arrived.end(), [&](const Arrival& a) { return a.round == m_round; }));
+        return int(std::count_if(m_arrived.begin(), m_arrived.end(),
+                                 [&](const Arrival& a) { return a.round == m_round && a.path.contains(part); }));
     }
 
 private:
@@ -397,6 +397,7 @@ TEST_F(LibraryHome, HeaderPanelShowsThePictureAskedForLast)
 TEST_F(LibraryHome, OnASlowLinkBannersAndTilesOnScreenDoNotWaitBehindTheOtherPictures)
 {
     auto slow = std::make_shared<HeldPictures>();
+    const int askedBefore = HttpSharedQueue::picturesHandedOver();
     const auto letAllGo = qScopeGuard([slow] { slow->open(); });
     serveDemo([slow](const httplib::Request& request, httplib::Response&) {
         if (request.path.starts_with("/demo-img/") || request.path.starts_with("/fmlogo/"))
@@ -428,17 +429,36 @@ TEST_F(LibraryHome, OnASlowLinkBannersAndTilesOnScreenDoNotWaitBehindTheOtherPic
         return allFilled() && slow->cameThisRound() == most
             && most + HttpSharedQueue::picturesWaiting() == shownTiles() + 1;
     }));
-    const int total = shownTiles() + HDBannerView::kBannerCount;
+    const int icons = shownTiles();
+    const int total = icons + HDBannerView::kBannerCount;
+    const QString bannerPath = QStringLiteral("/demo-img/banner");
+    // A round is over once nothing more can come before the next letGo(): no picture asked for is
+    // on its way between the gate and the service, the carousel has asked for the banner after the
+    // one it was given, and every place is taken by a picture that came in the round or nothing
+    // waits at the gate. "Nothing waits at the gate" alone tells too little: a request that left
+    // it may not have reached the service yet, and the carousel asks for its next banner only once
+    // it has stored the one before, which on a busy machine may take longer than some rounds of
+    // icons. The rounds counted then were rounds the banner had not been asked for.
+    const auto roundOver = [&] {
+        // Read in this order, a picture moving on meanwhile is missed, never counted twice.
+        const std::vector<HeldPictures::Arrival> all = slow->arrived();
+        const int waiting = HttpSharedQueue::picturesWaiting();
+        const int asked = HttpSharedQueue::picturesHandedOver() - askedBefore;
+        const int banners = int(
+            std::count_if(all.begin(), all.end(), [&](const auto& a) { return a.path.startsWith(bannerPath); }));
+        const bool nextBannerAsked = banners == HDBannerView::kBannerCount || slow->cameThisRound(bannerPath) > 0
+            || asked - icons > banners;
+        return int(all.size()) + waiting == asked && nextBannerAsked
+            && (slow->cameThisRound() == most || waiting == 0);
+    };
+    ASSERT_EQ(HttpSharedQueue::picturesHandedOver() - askedBefore, icons + 1)
+        << "the icons of every tile and the first banner";
 
     // The places free a round at a time.
     for (int round = 1; int(slow->arrived().size()) < total; ++round) {
         ASSERT_LT(round, total);
         slow->letGo();
-        ASSERT_TRUE(processEventsUntil([&] {
-            const int came = slow->cameThisRound();
-            return int(slow->arrived().size()) == total
-                || (came > 0 && (came == most || HttpSharedQueue::picturesWaiting() == 0));
-        }));
+        ASSERT_TRUE(processEventsUntil(roundOver)) << "round " << round;
     }
     const std::vector<HeldPictures::Arrival> arrived = slow->arrived();
 
