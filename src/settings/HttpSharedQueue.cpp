@@ -67,6 +67,9 @@ std::atomic<bool> closed{false};
 // Requests for pictures held back at the gate, across every instance of the queue.
 std::atomic<int> waitingPictures{0};
 
+// Requests for pictures handed over, across every instance of the queue.
+std::atomic<int> handedOverPictures{0};
+
 // The order in which the pictures held back take a place: those on screen first (the user looks
 // at them), then those whose caller waits. Such a caller asks for one picture at a time, so a
 // chain of them (a carousel's pictures, one after the other) would otherwise queue each of its
@@ -447,6 +450,8 @@ bool HttpSharedQueue::idle() { return pendingRequests.load() == 0; }
 
 int HttpSharedQueue::picturesWaiting() { return waitingPictures.load(); }
 
+int HttpSharedQueue::picturesHandedOver() { return handedOverPictures.load(); }
+
 void HttpSharedQueue::add(std::shared_ptr<HttpRequest> request)
 {
     {
@@ -454,6 +459,7 @@ void HttpSharedQueue::add(std::shared_ptr<HttpRequest> request)
         // Checked again under the lock: a request that slipped past a close() fails at once.
         if (!closed) {
             ++pendingRequests;
+            handedOverPictures += request->carriesPicture() ? 1 : 0;
             m_incoming.push_back(std::move(request));
         }
     }

@@ -57,6 +57,10 @@ public:
     // The requests for pictures held back at the gate now; tests use it to know that the
     // requests they handed over have reached it.
     static int picturesWaiting();
+    // The requests for pictures handed over so far (through enqueue()). Tests compare it with
+    // picturesWaiting() and the requests their service has seen, to know that no picture is on
+    // its way between the gate and the service and that a caller has asked for its next one.
+    static int picturesHandedOver();
 
     ~HttpSharedQueue();
     HttpSharedQueue(const HttpSharedQueue&) = delete;

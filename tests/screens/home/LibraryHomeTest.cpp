@@ -35,6 +35,7 @@
 #include <condition_variable>
 #include <future>
 #include <limits>
+#include <map>
 #include <mutex>
 
 using LibraryHome = HomeScreenTest;
@@ -83,12 +84,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_arrived;
     }
-    // The pictures that came since the last letGo().
-    int cameThisRound() const
+    // The pictures that came since the last letGo(); those whose path holds part, when given.
+    int cameThisRound(const QString& part = {}) const
     {
         std::lock_guard lock(m_mutex);
-        return int(
-            std::count_if(m_arrived.begin(), m_arrived.end(), [&](const Arrival& a) { return a.round == m_round; }));
+        return int(std::count_if(m_arrived.begin(), m_arrived.end(),
+                                 [&](const Arrival& a) { return a.round == m_round && a.path.contains(part); }));
     }
 
 private:
@@ -397,6 +398,7 @@ TEST_F(LibraryHome, HeaderPanelShowsThePictureAskedForLast)
 TEST_F(LibraryHome, OnASlowLinkBannersAndTilesOnScreenDoNotWaitBehindTheOtherPictures)
 {
     auto slow = std::make_shared<HeldPictures>();
+    const int askedBefore = HttpSharedQueue::picturesHandedOver();
     const auto letAllGo = qScopeGuard([slow] { slow->open(); });
     serveDemo([slow](const httplib::Request& request, httplib::Response&) {
         if (request.path.starts_with("/demo-img/") || request.path.starts_with("/fmlogo/"))
@@ -428,17 +430,51 @@ TEST_F(LibraryHome, OnASlowLinkBannersAndTilesOnScreenDoNotWaitBehindTheOtherPic
         return allFilled() && slow->cameThisRound() == most
             && most + HttpSharedQueue::picturesWaiting() == shownTiles() + 1;
     }));
-    const int total = shownTiles() + HDBannerView::kBannerCount;
+    const int icons = shownTiles();
+    const int total = icons + HDBannerView::kBannerCount;
+    const QString bannerPath = QStringLiteral("/demo-img/banner");
+    // A round is over once nothing more can come before the next letGo(): no picture asked for is
+    // on its way between the gate and the service, the carousel has asked for the banner after the
+    // one it was given, and every place is taken by a picture that came in the round or nothing
+    // waits at the gate. "Nothing waits at the gate" alone tells too little: a request that left
+    // it may not have reached the service yet, and the carousel asks for its next banner only once
+    // it has stored the one before, which on a busy machine may take longer than some rounds of
+    // icons. The rounds counted then were rounds the banner had not been asked for.
+    const auto bannersCome = [&](const std::vector<HeldPictures::Arrival>& all) {
+        return int(
+            std::count_if(all.begin(), all.end(), [&](const auto& a) { return a.path.startsWith(bannerPath); }));
+    };
+    // Whether the banner after those come was asked for (it is at the gate once a round is over).
+    const auto bannerAsked = [&](int asked, int banners) { return asked - icons > banners; };
+    const auto roundOver = [&] {
+        // Read in this order, a picture moving on meanwhile is missed, never counted twice.
+        const std::vector<HeldPictures::Arrival> all = slow->arrived();
+        const int waiting = HttpSharedQueue::picturesWaiting();
+        const int asked = HttpSharedQueue::picturesHandedOver() - askedBefore;
+        const int banners = bannersCome(all);
+        const bool nextBannerAsked = banners == HDBannerView::kBannerCount || slow->cameThisRound(bannerPath) > 0
+            || bannerAsked(asked, banners);
+        return int(all.size()) + waiting == asked && nextBannerAsked
+            && (slow->cameThisRound() == most || waiting == 0);
+    };
+    ASSERT_EQ(HttpSharedQueue::picturesHandedOver() - askedBefore, icons + 1)
+        << "the icons of every tile and the first banner";
 
-    // The places free a round at a time.
+    // The places free a round at a time. A banner waiting at the gate when a round ends (at rest
+    // then: every place is held at the service) takes the first place that frees after it.
+    // Each banner found waiting at the end of a round, with the first such round.
+    std::map<int, int> bannerWaitedAtEndOf;
+    const auto noteWaitingBanner = [&](int round) {
+        const int banners = bannersCome(slow->arrived());
+        if (bannerAsked(HttpSharedQueue::picturesHandedOver() - askedBefore, banners))
+            bannerWaitedAtEndOf.try_emplace(banners + 1, round);
+    };
+    noteWaitingBanner(0);
     for (int round = 1; int(slow->arrived().size()) < total; ++round) {
         ASSERT_LT(round, total);
         slow->letGo();
-        ASSERT_TRUE(processEventsUntil([&] {
-            const int came = slow->cameThisRound();
-            return int(slow->arrived().size()) == total
-                || (came > 0 && (came == most || HttpSharedQueue::picturesWaiting() == 0));
-        }));
+        ASSERT_TRUE(processEventsUntil(roundOver)) << "round " << round;
+        noteWaitingBanner(round);
     }
     const std::vector<HeldPictures::Arrival> arrived = slow->arrived();
 
@@ -450,6 +486,9 @@ TEST_F(LibraryHome, OnASlowLinkBannersAndTilesOnScreenDoNotWaitBehindTheOtherPic
         ASSERT_NE(banner, arrived.end());
         if (before >= 0) {
             EXPECT_LE(banner->round, before + 2) << "the banner waited behind the grids' icons";
+        }
+        if (bannerWaitedAtEndOf.contains(i)) {
+            EXPECT_EQ(banner->round, bannerWaitedAtEndOf[i] + 1) << "a place that freed went to an icon first";
         }
         before = banner->round;
     }
