@@ -184,6 +184,11 @@ bool LocalAudioPlayer::play()
     std::lock_guard lock(m_mutex);
     if (m_stopped)
         return false;
+    // A song that played to its end has no thread left to play it: a play after the end (the
+    // start's own, when a seek took the song to its end first) would say it plays for ever. Its
+    // end was announced, and that starts the next song; saying it failed would start another.
+    if (m_ended)
+        return true;
     m_playing = true;
     if (!m_started) {
         m_started = true;

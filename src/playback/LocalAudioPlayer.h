@@ -28,6 +28,7 @@ public:
     ~LocalAudioPlayer();
 
     void setOnFinished(std::function<void()> fn);
+    // False once stopped; after the song's end it does nothing (the end was announced).
     bool play();
     void pause();
     void stop();

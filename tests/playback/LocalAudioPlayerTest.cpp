@@ -155,6 +155,28 @@ TEST(LocalAudioPlayerTest, ASongEndsOnceItsLastSoundWasPlayed)
     EXPECT_NEAR(player->currentTime(), 1.0, 0.1);
 }
 
+// A play that comes after the song's end (a start whose seek took the song to its end first)
+// leaves it over: there is no thread left to play it, and a player that said it played would
+// never end.
+TEST(LocalAudioPlayerTest, APlayAfterTheEndLeavesTheSongOver)
+{
+    struct RestoreSink {
+        ~RestoreSink() { platform::AudioSink::setFactory({}); }
+    } restore;
+    auto capture = std::make_shared<platform::CaptureAudioSink::Capture>();
+    platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(capture));
+    auto player = LocalAudioPlayer::fromData(ToneFiles::mp3(1));
+    ASSERT_TRUE(player);
+    std::atomic<int> finished{0};
+    player->setOnFinished([&] { ++finished; });
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(processEventsUntil([&] { return finished > 0 && !player->isPlaying(); }));
+    EXPECT_TRUE(player->play());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_FALSE(player->canSeek());
+    EXPECT_EQ(finished, 1);
+}
+
 // Songs whose packets vary in size play from file to their end, every frame once.
 class LocalPlaysToTheEnd : public ::testing::TestWithParam<const char*> {};
 
