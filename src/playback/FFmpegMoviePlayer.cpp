@@ -163,12 +163,17 @@ struct FFmpegMoviePlayer::Shared {
     double clockBase = 0;
     qint64 clockFrames = 0;
     bool wallRunning = false;
+    // Once the video has ended its clock stands where the pictures ended, whatever the state: a
+    // position read late (a busy main thread) would otherwise run on past the end of what played.
+    bool ended = false;
     SteadyClock::time_point wallStart;
     std::thread decoder;
     std::thread shower;
 
     double clockLocked() const
     {
+        if (ended)
+            return clockBase;
         if (sink && sampleRate > 0 && !soundOver)
             return clockBase + double(sink->framesPlayed() - clockFrames) / sampleRate;
         if (wallRunning)
@@ -355,6 +360,7 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
                 framesWritten = sink->framesPlayed();
             }
             soundOver = false;
+            ended = false;
             pictures.clear();
             endOfInput = false;
             reading = true;
@@ -420,6 +426,8 @@ void FFmpegMoviePlayer::Shared::show(const std::shared_ptr<Shared>& self)
             wallRunning = state == State::Playing;
         }
         if (endOfInput && pictures.empty() && clockLocked() + 0.05 >= lastPts) {
+            rebase(clockLocked());
+            ended = true;
             hold.unlock();
             finish(FinishReason::Ended, self);
             return;

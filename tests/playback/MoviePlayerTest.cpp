@@ -11,12 +11,13 @@
 
 #include <future>
 #include <optional>
+#include <thread>
 
 namespace {
 
 // A music video whose answer breaks off part of the way (or none: 100 %) ends once what arrived
 // has played, as at the end of a whole one, instead of waiting without end on a clock its sound,
-// whose last piece did not arrive whole, no longer moves.
+// whose last piece did not arrive whole, no longer moves; its position then stays at that end.
 class CutVideos : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
@@ -35,6 +36,11 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return finished.has_value(); }, 20000))
             << "at " << player.currentPlaybackTime() << " s of " << player.duration();
         EXPECT_EQ(*finished, MoviePlayer::FinishReason::Ended);
+        // The position stands where the video ended: read a moment later (as a busy screen reads
+        // it) it has not run on, past the end of what played.
+        const double endedAt = player.currentPlaybackTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(player.currentPlaybackTime(), endedAt);
         duration = player.duration();
         player.stop();
     }
