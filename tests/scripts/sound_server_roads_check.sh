@@ -89,9 +89,12 @@ mpris() { # property
     "string:$1" 2>/dev/null | tr -s ' \n' ' ' || true
 }
 
-# Whether the server plays sound that is not silence: half a second of its sink's monitor.
+# Whether the server plays sound that is not silence: half a second of its sink's monitor, counted
+# in what the monitor gave (4000 samples at 8 kHz), not in the clock's time: on a busy machine the
+# recorder's own start took most of a fixed half second and heard nothing. Bounded at 5 s.
 sound_reaches_server() {
-  timeout 0.6 parec --device=null.monitor --raw --format=s16le --channels=1 --rate=8000 >"$work/heard" 2>/dev/null || true
+  timeout 5 parec --device=null.monitor --raw --format=s16le --channels=1 --rate=8000 2>/dev/null \
+    | head -c 8000 >"$work/heard" || true
   [ "$(tr -d '\000' <"$work/heard" | wc -c)" -gt 0 ]
 }
 # The number of the application's latest stream at the server (each sound played opens one: a
