@@ -5,12 +5,15 @@ server=""
 work=$(mktemp -d)
 
 # Starts Xvfb on a free number at the given depth (bits a pixel) and sets `display` and `server`:
-# Xvfb picks the number and writes it to the descriptor given.
+# Xvfb picks the number and writes it to the descriptor given. It never resets: a server resets when
+# its last client leaves and closes every connection still being set up, so an application that
+# connected as a probe of xdotool's ended failed with "could not connect to display" (10 of 2,400
+# connections beside a loop of short clients, none with -noreset).
 start_own_display() {
   local depth="$1"
   command -v Xvfb >/dev/null || { echo "FAILED: Xvfb is missing (scripts/setup.sh installs it)"; exit 1; }
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "1100x800x$depth" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "1100x800x$depth" >"$work/xvfb.log" 2>&1 &
   server=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   display=":$(head -n 1 "$work/display")"
