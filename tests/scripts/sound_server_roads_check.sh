@@ -73,6 +73,11 @@ start_app() { # home
   done
   fail "the application showed no window; the end of its log:"
   tail -n 40 "$work/$road.log" | sed 's/^/  /'
+  # Ended here: the next road's start would forget it, and it would play on into that road's
+  # sink and outlive the check.
+  kill -KILL "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=""
   return 1
 }
 
