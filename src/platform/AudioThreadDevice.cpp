@@ -81,14 +81,18 @@ void AudioThreadDevice::goLater()
         deleteLater();
 }
 
+// Kept for the streams still to come: one asked while none plays (it is starting, or one failed
+// and another is looked for) would otherwise start playing or recording while it should not.
 void AudioThreadDevice::suspend()
 {
+    m_suspended = true;
     if (m_stream && !m_ending)
         m_stream->suspend();
 }
 
 void AudioThreadDevice::resume()
 {
+    m_suspended = false;
     if (m_stream && !m_ending)
         m_stream->resume();
 }
@@ -118,6 +122,8 @@ bool AudioThreadDevice::tryStart()
         return false;
     }
     opened(*m_stream);
+    if (m_suspended)
+        m_stream->suspend();
     return true;
 }
 
