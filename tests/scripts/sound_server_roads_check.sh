@@ -58,13 +58,15 @@ fail() {
   failures=1
 }
 
-# Starts the application in a home of its own and waits (up to 60 s) for its window.
+# Starts the application in a home of its own and waits (up to 60 s of the clock: on a busy
+# machine a look with xdotool takes far longer than the pause between looks) for its window.
 start_app() { # home
   home=$1
   MUBIX_HOME="$home" "$build_dir/mubixHD" >"$work/$road.log" 2>&1 &
   app=$!
   window=""
-  for _ in $(seq 600); do
+  local until=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$until" ]; do
     for w in $(xdotool search --pid "$app" --name mubixHD 2>/dev/null); do
       xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 1024x768" && { window=$w; return 0; }
     done
