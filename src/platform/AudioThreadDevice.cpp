@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -47,7 +49,7 @@ void AudioThreadDevice::end()
 }
 
 // While the stream stops, a look that comes meanwhile starts no other (it would replace what the
-// stopping stream uses).
+// stopping stream uses), and a deletion asked for meanwhile waits until it has stopped.
 void AudioThreadDevice::closeStream()
 {
     m_closing = true;
@@ -58,11 +60,13 @@ void AudioThreadDevice::closeStream()
     }
     closed();
     m_closing = false;
+    if (std::exchange(m_goAfterClosing, false) && !m_ending)
+        deleteLater();
 }
 
 void AudioThreadDevice::start()
 {
-    if (m_ending)
+    if (m_ending || m_going)
         return;
     if (!parent())
         setParent(AudioThread::context());
@@ -75,9 +79,17 @@ void AudioThreadDevice::start()
     look();
 }
 
+// Asked from a call that the stopping stream's events delivered, the deletion would be delivered
+// by those events too, and delete this under the calls that stop the stream (a look, a start):
+// it is asked once the stream has stopped. A device that goes starts no other stream.
 void AudioThreadDevice::goLater()
 {
-    if (!m_ending)
+    if (m_ending || m_going)
+        return;
+    m_going = true;
+    if (m_closing)
+        m_goAfterClosing = true;
+    else
         deleteLater();
 }
 
@@ -99,10 +111,12 @@ void AudioThreadDevice::resume()
 
 void AudioThreadDevice::look()
 {
-    if (m_ending || m_closing)
+    if (m_ending || m_closing || m_going)
         return;
     if (m_stream && streamFailed(m_stream->error()))
         dropStream();
+    if (m_going)
+        return;
     const auto now = Steady::now();
     if (m_stream || now < m_nextTry)
         return;

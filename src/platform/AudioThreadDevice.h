@@ -69,6 +69,8 @@ private:
     std::chrono::steady_clock::time_point m_nextTry;
     bool m_ending = false;
     bool m_closing = false;
+    bool m_going = false;          // goLater() was asked
+    bool m_goAfterClosing = false; // and waits for the stream being stopped
     bool m_suspended = false;
 };
 
