@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -47,7 +49,7 @@ void AudioThreadDevice::end()
 }
 
 // While the stream stops, a look that comes meanwhile starts no other (it would replace what the
-// stopping stream uses).
+// stopping stream uses), and a deletion asked for meanwhile waits until it has stopped.
 void AudioThreadDevice::closeStream()
 {
     m_closing = true;
@@ -58,11 +60,13 @@ void AudioThreadDevice::closeStream()
     }
     closed();
     m_closing = false;
+    if (std::exchange(m_goAfterClosing, false) && !m_ending)
+        deleteLater();
 }
 
 void AudioThreadDevice::start()
 {
-    if (m_ending)
+    if (m_ending || m_going)
         return;
     if (!parent())
         setParent(AudioThread::context());
@@ -75,30 +79,44 @@ void AudioThreadDevice::start()
     look();
 }
 
+// Asked from a call that the stopping stream's events delivered, the deletion would be delivered
+// by those events too, and delete this under the calls that stop the stream (a look, a start):
+// it is asked once the stream has stopped. A device that goes starts no other stream.
 void AudioThreadDevice::goLater()
 {
-    if (!m_ending)
+    if (m_ending || m_going)
+        return;
+    m_going = true;
+    if (m_closing)
+        m_goAfterClosing = true;
+    else
         deleteLater();
 }
 
+// Kept for the streams still to come: one asked while none plays (it is starting, or one failed
+// and another is looked for) would otherwise start playing or recording while it should not.
 void AudioThreadDevice::suspend()
 {
+    m_suspended = true;
     if (m_stream && !m_ending)
         m_stream->suspend();
 }
 
 void AudioThreadDevice::resume()
 {
+    m_suspended = false;
     if (m_stream && !m_ending)
         m_stream->resume();
 }
 
 void AudioThreadDevice::look()
 {
-    if (m_ending || m_closing)
+    if (m_ending || m_closing || m_going)
         return;
     if (m_stream && streamFailed(m_stream->error()))
         dropStream();
+    if (m_going)
+        return;
     const auto now = Steady::now();
     if (m_stream || now < m_nextTry)
         return;
@@ -118,6 +136,8 @@ bool AudioThreadDevice::tryStart()
         return false;
     }
     opened(*m_stream);
+    if (m_suspended)
+        m_stream->suspend();
     return true;
 }
 

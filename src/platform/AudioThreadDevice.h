@@ -25,6 +25,7 @@ public:
     void start();
     // Deletes the device from the thread's loop, unless it is going already.
     void goLater();
+    // Holds the stream, and every stream started after, until resume().
     void suspend();
     void resume();
 
@@ -68,6 +69,9 @@ private:
     std::chrono::steady_clock::time_point m_nextTry;
     bool m_ending = false;
     bool m_closing = false;
+    bool m_going = false;          // goLater() was asked
+    bool m_goAfterClosing = false; // and waits for the stream being stopped
+    bool m_suspended = false;
 };
 
 } // namespace platform

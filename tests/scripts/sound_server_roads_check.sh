@@ -36,9 +36,15 @@ trap cleanup EXIT
 start_own_display 24
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_RUNTIME_DIR="$work"
 mkdir -p "$HOME"
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-bus=$(cat "$work/bus.pid")
-DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+# The check's own session bus, a child of the check as every process it starts: a check that is
+# killed (a test run's time-out kills the check's processes) takes it along, where a daemon of its
+# own (--fork) outlived it.
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
+bus=$!
+until=$((SECONDS + 10))
+while [ "$SECONDS" -lt "$until" ] && [ ! -s "$work/bus" ] && kill -0 "$bus" 2>/dev/null; do sleep 0.1; done
+[ -s "$work/bus" ] || { echo "FAILED: the session bus did not start:"; cat "$work/bus.log"; exit 1; }
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
 export DBUS_SESSION_BUS_ADDRESS
 start_sound_server "$work" || exit 1
 server_address=$PULSE_SERVER
@@ -58,13 +64,15 @@ fail() {
   failures=1
 }
 
-# Starts the application in a home of its own and waits (up to 60 s) for its window.
+# Starts the application in a home of its own and waits (up to 60 s of the clock: on a busy
+# machine a look with xdotool takes far longer than the pause between looks) for its window.
 start_app() { # home
   home=$1
   MUBIX_HOME="$home" "$build_dir/mubixHD" >"$work/$road.log" 2>&1 &
   app=$!
   window=""
-  for _ in $(seq 600); do
+  local until=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$until" ]; do
     for w in $(xdotool search --pid "$app" --name mubixHD 2>/dev/null); do
       xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: 1024x768" && { window=$w; return 0; }
     done
@@ -73,6 +81,11 @@ start_app() { # home
   done
   fail "the application showed no window; the end of its log:"
   tail -n 40 "$work/$road.log" | sed 's/^/  /'
+  # Ended here: the next road's start would forget it, and it would play on into that road's
+  # sink and outlive the check.
+  kill -KILL "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=""
   return 1
 }
 
