@@ -232,17 +232,32 @@ void CloudMusicMenguData::handleReply(const QByteArray& data, const QString& mes
         onListInfos(data);
     } else if (message.endsWith(kTagFiles)) {
         onFiles(data, message);
-    } else if (message == kTagCreate) {
-        onCreate(data);
-    } else if (message == kTagDelete) {
-        onDelete(data);
-    } else if (message.startsWith(kTagRename)) {
-        onRename(data, message.mid(kTagRename.size()));
-    } else if (message.startsWith(kTagAdd)) {
-        onAdd(data, message.mid(kTagAdd.size()));
-    } else if (message.startsWith(kTagRemove)) {
-        onRemove(data, message.mid(kTagRemove.size()));
+    } else if (isEditTag(message)) {
+        // An edit's answer ends its loading notice, on the reply thread; nothing shows that
+        // notice at present.
+        post(QStringLiteral("REMOVE_NETLOAD_VIEW"), QStringLiteral("syning"));
+        handleEditReply(data, message);
     }
+}
+
+bool CloudMusicMenguData::isEditTag(const QString& message)
+{
+    return message == kTagCreate || message == kTagDelete || message.startsWith(kTagRename)
+           || message.startsWith(kTagAdd) || message.startsWith(kTagRemove);
+}
+
+void CloudMusicMenguData::handleEditReply(const QByteArray& data, const QString& message)
+{
+    if (message == kTagCreate)
+        onCreate(data);
+    else if (message == kTagDelete)
+        onDelete(data);
+    else if (message.startsWith(kTagRename))
+        onRename(data, message.mid(kTagRename.size()));
+    else if (message.startsWith(kTagAdd))
+        onAdd(data, message.mid(kTagAdd.size()));
+    else
+        onRemove(data, message.mid(kTagRemove.size()));
 }
 
 void CloudMusicMenguData::netError(const QString& error, const QString& message)

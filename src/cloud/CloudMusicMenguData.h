@@ -127,6 +127,9 @@ private:
     bool sessionLasts(quint64 session) const;
     // One answer, by its request's tag; m_replyLock held.
     void handleReply(const QByteArray& data, const QString& message);
+    // Whether a tag is that of a list or song edit (create, delete, rename, add, remove).
+    static bool isEditTag(const QString& message);
+    void handleEditReply(const QByteArray& data, const QString& message);
     void onVersion(const QByteArray& data);
     void onListInfos(const QByteArray& data);
     void onFiles(const QByteArray& data, const QString& tag);

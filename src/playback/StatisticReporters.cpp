@@ -73,6 +73,17 @@ public:
 
 class OlderListReports : public OlderListReporter {
 public:
+    // The loading overlay is asked for with the loading notices, the "MustBe" forms with the
+    // reason "mustbe"; nothing shows them at present.
+    void overlay(Overlay request) override
+    {
+        const bool show = request == Overlay::Show || request == Overlay::ShowMustBe;
+        QVariantMap info;
+        if (request == Overlay::ShowMustBe || request == Overlay::RemoveMustBe)
+            info.insert(QStringLiteral("object"), QStringLiteral("mustbe"));
+        platform::NotificationCenter::defaultCenter()->post(
+            show ? QStringLiteral("ADD_NETLOAD_VIEW") : QStringLiteral("REMOVE_NETLOAD_VIEW"), info);
+    }
     void sendMonitor(int type, int successState, qint64 elapsedMs) override
     {
         RealtimeMonitor::realtimeMonitor()->sendMonitor(type, successState, elapsedMs < 0 ? 0 : qint32(elapsedMs));

@@ -453,6 +453,31 @@ TEST_F(CloudController, AnOperationNoteIsKeptWithoutShowingIt)
     EXPECT_TRUE(tips.entries().isEmpty());
 }
 
+// The answer of every edit, good or refused, ends the edit's loading notice on the reply
+// thread; the sync's own answers do not.
+TEST_F(CloudController, EditAnswersEndTheLoadingNotice)
+{
+    CloudRecorder ends;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("REMOVE_NETLOAD_VIEW"), this, [&](const QString&, const QVariantMap& info) {
+            ends.record(info.value(QStringLiteral("object")).toString());
+        });
+    sync("42");
+    EXPECT_TRUE(ends.entries().isEmpty());
+    controller()->addNetCloctionList("L");
+    settle();
+    controller()->addMoreCloctionListItem("L", {cloudSong("a", hashText(1))});
+    settle();
+    controller()->reNameNetCloctionList("L", "M", 1);
+    settle();
+    EXPECT_EQ(ends.entries(), (QStringList{"syning", "syning", "syning"}));
+    CProtocolStream refused;
+    refused.WriteUShort(149);
+    controller()->didReceiveData(CloudListSync::CloudProtocolPack(refused.GetData()), "delectNetCloctionList");
+    EXPECT_EQ(ends.count("syning"), 4);
+    platform::NotificationCenter::defaultCenter()->removeObserver(this, QStringLiteral("REMOVE_NETLOAD_VIEW"));
+}
+
 // Each list of a list-info reply brings a request for its files: a reply of more lists than the
 // reader takes fails the sync before any is asked for, and the lists together keep no more files
 // than one reply may bring.

@@ -109,6 +109,21 @@ TEST_F(StatisticReportersTest, PlaysAndSearchesReachTheReporters)
     // A search reaches the statistics: the user-active report goes out once.
     OlderListReporter::current()->keySearchStarted(QStringLiteral("k"));
     ASSERT_TRUE(processEventsUntil([&] { return sink->reportsTo("/MobileStat/ActiveBehaviorStat.aspx").size() == 1; }));
+
+    // The older loaders' loading overlay is asked for with the loading notices.
+    QStringList notices;
+    const int listener = 0;
+    for (const char* name : {"ADD_NETLOAD_VIEW", "REMOVE_NETLOAD_VIEW"})
+        platform::NotificationCenter::defaultCenter()->addObserver(
+            QString::fromLatin1(name), &listener, [&](const QString& n, const QVariantMap& info) {
+                notices << n + u' ' + info.value(QStringLiteral("object")).toString();
+            });
+    using Overlay = OlderListReporter::Overlay;
+    for (Overlay request : {Overlay::Show, Overlay::ShowMustBe, Overlay::Remove, Overlay::RemoveMustBe})
+        OlderListReporter::current()->overlay(request);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&listener);
+    EXPECT_EQ(notices, (QStringList{"ADD_NETLOAD_VIEW ", "ADD_NETLOAD_VIEW mustbe", "REMOVE_NETLOAD_VIEW ",
+                                    "REMOVE_NETLOAD_VIEW mustbe"}));
 }
 
 // The play-end record of each song tells when it was asked for (kept through its pauses), whether
