@@ -280,6 +280,16 @@ bool CloudMusicMenguData::sessionLasts(quint64 session) const
     return session == m_session;
 }
 
+// Under m_lock. An answer is let in while its session lasts, but a log-out may come while it is
+// read: what it brings is then not for the lists held from now on.
+bool CloudMusicMenguData::answerSessionEndedLocked(const QString& what) const
+{
+    if (t_answerSession == 0 || t_answerSession == m_session)
+        return false;
+    qCInfo(lcCloud) << "cloud list answer" << what << "dropped: its session ended while it was read";
+    return true;
+}
+
 void CloudMusicMenguData::sessionReply(quint64 session, const QByteArray& data, const QString& message)
 {
     QMutexLocker replies(&m_replyLock);
@@ -346,6 +356,8 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
     QString user;
     {
         QMutexLocker lock(&m_lock);
+        if (answerSessionEndedLocked(kTagListInfo))
+            return;
         m_userID = user = QString::number(reply->userID);
         QList<CloudListInfo> own;
         for (const CloudListInfo& list : reply->listInfos) {
@@ -375,6 +387,8 @@ void CloudMusicMenguData::onFiles(const QByteArray& data, const QString& tag)
     bool late = false;
     {
         QMutexLocker lock(&m_lock);
+        if (answerSessionEndedLocked(tag))
+            return;
         if (reply && isGood(reply->errorCode) && !filesFitLocked(name, quint32(reply->fileInfos.size())))
             reply.reset();
         if (!reply || !isGood(reply->errorCode)) {
@@ -498,6 +512,8 @@ void CloudMusicMenguData::onCreate(const QByteArray& data)
     const CloudListInfo list = reply->collectLists.first();
     {
         QMutexLocker lock(&m_lock);
+        if (answerSessionEndedLocked(kTagCreate))
+            return;
         m_customList.append(list);
         m_listInfoDict.insert(list.listName, {});
     }
@@ -575,6 +591,8 @@ void CloudMusicMenguData::onAdd(const QByteArray& data, const QString& name)
         std::function<void(const QList<std::shared_ptr<SongInfo>>&)> addToPlaying;
         if (!reply->collectListItems.isEmpty()) {
             QMutexLocker lock(&m_lock);
+            if (answerSessionEndedLocked(kTagAdd + name))
+                return;
             m_listInfoDict.insert(name, reply->collectListItems + m_listInfoDict.value(name));
             added = m_addinfoArray;
             addToPlaying = m_hooks.addToCloudSongList;

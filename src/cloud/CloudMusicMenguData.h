@@ -125,6 +125,8 @@ private:
 
     void failStep(int errorCode);
     bool sessionLasts(quint64 session) const;
+    // The answer being handled belongs to a session that ended since it was let in (logged).
+    bool answerSessionEndedLocked(const QString& what) const;
     // One answer, by its request's tag; m_replyLock held.
     void handleReply(const QByteArray& data, const QString& message);
     // Whether a tag is that of a list or song edit (create, delete, rename, add, remove).

@@ -21,10 +21,21 @@ StoredSongList::StoredSongList(QString table, QString timeColumn, int typeDefaul
 
 void StoredSongList::openTable()
 {
-    if (isDBListExist())
+    if (isDBListExist()) {
+        m_tableMade = true;
         loadSongFromDB();
-    else
-        addDBList();
+    } else {
+        m_tableMade = addDBList();
+    }
+}
+
+// A table the disk refused when the list was made (a full disk then) is made at the next add:
+// the list would otherwise keep none of the songs added for the rest of the run.
+bool StoredSongList::tableMade() const
+{
+    if (!m_tableMade && (isDBListExist() || addDBList()))
+        m_tableMade = true;
+    return m_tableMade;
 }
 
 bool StoredSongList::isDBListExist() const
@@ -88,7 +99,7 @@ qint32 StoredSongList::indexForSongURL(const QString& url) const
 
 bool StoredSongList::addItemToDB(const SongInfoPtr& s) const
 {
-    if (!s)
+    if (!s || !tableMade())
         return false;
     return database()->executeUpdate(
         QStringLiteral("INSERT INTO %1(FileName, FileType, FileHash, FileDuration, %2, SongURL, FileSize, BitRate, "

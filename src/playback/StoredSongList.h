@@ -2,11 +2,12 @@
 
 #include "playback/AppSongList.h"
 
+#include <atomic>
 #include <functional>
 
 // A song list mirrored row for row in a table of the application database, newest first. The
-// table is loaded once when the list is made (created when missing); afterwards the list and
-// the table change together. Every value goes into its statement bound, never pasted.
+// table is loaded once when the list is made (created when missing, or at the first add when the
+// disk refused it then); afterwards the list and the table change together. Every value goes into its statement bound, never pasted.
 class StoredSongList : public AppSongList {
 public:
     bool isDBListExist() const;
@@ -50,6 +51,10 @@ protected:
     virtual qint32 storeTypeOf(qint32 fileType) const = 0;
 
 private:
+    // Whether the table is there, made now if it is not.
+    bool tableMade() const;
+
+    mutable std::atomic<bool> m_tableMade{false};
     QString m_table;
     QString m_timeColumn;
     int m_typeDefault;

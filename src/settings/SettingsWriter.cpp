@@ -108,14 +108,15 @@ void run(State& s, unsigned generation)
             taken.entry.file = stageMade(path, taken.entry);
         const bool synced = taken.entry.file.isNull() || !taken.entry.sync || platform::DiskSync::file(taken.entry.file);
         lock.lock();
-        // A quit that could wait no longer has put it in place already.
+        // A flush that could wait no longer has put it in place already, or let it go for newer
+        // content of its path.
         if (s.syncing && s.syncing->id == taken.id) {
             if (!synced)
                 qCWarning(lcSettings) << taken.path << "may not have reached the disk; put in place all the same";
             putInPlace(taken.path, taken.entry);
             s.syncing.reset();
         } else if (!taken.entry.file.isNull()) {
-            KeptFile::dropStaged(taken.entry.file); // made while the quit went on without it
+            KeptFile::dropStaged(taken.entry.file); // made while the flush went on without it
         }
         s.changed.notify_all();
     }
@@ -166,11 +167,16 @@ void enqueue(State& s, const QString& path, Entry entry)
 }
 
 // Under the lock: everything queued goes in place now, in order, without waiting for the disk;
-// content still to be made is made here. One the thread is making is left to it.
+// content still to be made is made here. One the thread is making is left to it, unless newer
+// content for its path waits: that goes in place here, and the older one, put in place after it
+// by the thread, would undo it. Let go of, it is dropped by the thread as a replaced one is.
 void putAllInPlace(State& s)
 {
     if (s.syncing && !s.syncing->entry.content) {
         putInPlace(s.syncing->path, s.syncing->entry);
+        s.syncing.reset();
+    } else if (s.syncing && s.latest.contains(s.syncing->path)) {
+        --g_queued;
         s.syncing.reset();
     }
     for (const QString& path : s.order) {

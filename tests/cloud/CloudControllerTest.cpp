@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -169,6 +170,41 @@ TEST_F(CloudController, ALogOutEndsTheSyncUnderWay)
     sync("42");
     EXPECT_EQ(names(controller()->CustomList()), QStringList{"A"});
     EXPECT_EQ(controller()->DefaultList().size(), 1);
+}
+
+// A log-out that comes while an answer of the session it ends is being read (let in before the
+// log-out, applied after it): the lists it brings are not held for the user who left.
+TEST_F(CloudController, ALogOutWhileAnAnswerIsReadKeepsNothingOfIt)
+{
+    // The files of one list, as many as a reply may bring: reading them takes a while.
+    CProtocolStream s;
+    s.WriteUShort(144);
+    const quint32 n = CloudRecordReader::kMaxFiles;
+    for (quint32 v : {42u, 7u, 1u, n, 0u, n})
+        s.WriteUInt(v);
+    for (quint32 id = 1; id <= n; ++id) {
+        for (quint32 v : {id, 0u, 0u, 0u, 0u, 1000u, 100u, id})
+            s.WriteUInt(v);
+        s.WriteUShort(128);
+        s.WriteWordUnicodeString(QStringLiteral("f%1.mp3").arg(id));
+        s.WriteUShort(0);
+    }
+    const QByteArray files = CloudListSync::CloudProtocolPack(s.GetData());
+    // A fresh controller's session is the first; each log-out begins the next.
+    for (quint64 session = 1; session <= 3; ++session) {
+        SCOPED_TRACE(session);
+        std::atomic<bool> began{false};
+        std::thread answer([&] {
+            began = true;
+            controller()->sessionReply(session, files, QStringLiteral("AoneListInfo"));
+        });
+        while (!began)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        controller()->endSession();
+        answer.join();
+        EXPECT_TRUE(controller()->ListInfoDict().isEmpty());
+    }
 }
 
 // Create, fill, rename, thin out and delete a list; the held lists after each step, and a

@@ -2,6 +2,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
 #include "playback/RecentPlayList.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -255,4 +256,19 @@ TEST_F(StoredLists, FailingStatementsAnswerNoAndLeaveTheListsAlone)
     EXPECT_EQ(titles(*recent), QStringList{"song 1"});
     EXPECT_EQ(titles(*favor), QStringList{"song 1"});
     EXPECT_TRUE(posted.isEmpty());
+}
+
+// A list whose table the disk could not take when the list was made (full then) makes it at its
+// first add once the disk takes writes again: the songs of the rest of the run are kept.
+TEST_F(StoredLists, ATableAFullDiskRefusedIsMadeAtTheNextAdd)
+{
+    std::shared_ptr<MyFavorPlayList> favor;
+    {
+        FileSizeLimit full(0);
+        favor = MyFavorPlayList::myFavorPlayList();
+    }
+    ASSERT_EQ(db.count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'MyFavor'")), 0);
+    EXPECT_TRUE(favor->addFavorItem(online(1)));
+    EXPECT_EQ(titles(*favor), QStringList{"song 1"});
+    EXPECT_EQ(rows(QStringLiteral("MyFavor")), 1);
 }

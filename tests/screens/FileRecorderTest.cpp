@@ -1,12 +1,11 @@
 #include "platform/AudioDevices.h"
 #include "screens/nowplaying/AudioOutput.h"
 #include "screens/nowplaying/AudioRecorder.h"
-#include "screens/nowplaying/RecordAudioBLL.h"
-#include "screens/nowplaying/RecordAudioBLLDelegate.h"
 #include "screens/nowplaying/SampleGenerator.h"
 #include "support/AudioDevicesKnown.h"
 #include "support/DecodedAudio.h"
 #include "support/LogCapture.h"
+#include "RecordingTake.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,11 +41,6 @@ private:
     Consumer m_consumer;
 };
 
-struct Ending : RecordAudioBLLDelegate {
-    void RecordAudioBLLDidFinishRecording(RecordAudioBLL*, bool successfully) override { results.append(successfully); }
-    QList<bool> results;
-};
-
 // A 440 Hz tone of 16-bit mono samples at 8000 Hz.
 QByteArray sineTone(int samples, double amplitude)
 {
@@ -74,7 +68,7 @@ protected:
     QString path;
     ScriptedSource* source = nullptr;
     int sourceStarts = 0;
-    Ending ending;
+    RecordingEnds ending;
 };
 
 } // namespace
@@ -127,15 +121,11 @@ TEST(FileRecorderDevice, WithoutAnInputDeviceNoRecordingStartsAndNoFileIsLeft)
     ASSERT_TRUE(audioDevicesKnown());
     if (platform::AudioDevices::instance().hasDefaultInput())
         GTEST_SKIP() << "this machine has an audio input";
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("take.m4a"));
-    Ending ending;
-    RecordAudioBLL recorder;
-    recorder.setDelegate(&ending);
-    EXPECT_FALSE(recorder.StartRecord(path));
-    EXPECT_FALSE(QFile::exists(path));
-    recorder.EndRecord();
-    EXPECT_TRUE(ending.results.isEmpty());
+    RecordingTake take;
+    EXPECT_FALSE(take.recorder.StartRecord(take.path));
+    EXPECT_FALSE(QFile::exists(take.path));
+    take.recorder.EndRecord();
+    EXPECT_TRUE(take.ending.results.isEmpty());
 }
 
 namespace {

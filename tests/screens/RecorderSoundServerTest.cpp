@@ -2,13 +2,12 @@
 #include "screens/nowplaying/MXRecordSound.h"
 #include "screens/nowplaying/MXRecordSoundBaseSetting.h"
 #include "screens/nowplaying/MXRecordSoundBaseSettingDelegate.h"
-#include "screens/nowplaying/RecordAudioBLL.h"
-#include "screens/nowplaying/RecordAudioBLLDelegate.h"
 #include "screens/nowplaying/SampleGenerator.h"
 #include "support/ChildTestRun.h"
 #include "support/DecodedAudio.h"
 #include "support/OwnSoundServer.h"
 #include "support/ProcessEvents.h"
+#include "RecordingTake.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,11 +54,6 @@ struct HeardBuffers : MXRecordSoundBaseSettingDelegate {
     int loud = 0;
 };
 
-struct FileEnd : RecordAudioBLLDelegate {
-    void RecordAudioBLLDidFinishRecording(RecordAudioBLL*, bool successfully) override { results.append(successfully); }
-    QList<bool> results;
-};
-
 template <typename Body> qint64 msTaken(Body body)
 {
     QElapsedTimer timer;
@@ -87,16 +81,13 @@ TEST(RecorderSoundServer, DISABLED_Child)
     EXPECT_TRUE(processEventsUntil([&] { return heard.loud >= 8; }, 20000))
         << heard.buffers << " buffers recorded, " << heard.loud << " of them with the tone played";
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("take.m4a"));
-    FileEnd ending;
-    RecordAudioBLL file;
-    file.setDelegate(&ending);
-    ASSERT_TRUE(file.StartRecord(path));
+    RecordingTake recording;
+    RecordAudioBLL& file = recording.recorder;
+    ASSERT_TRUE(file.StartRecord(recording.path));
     processEventsUntil([] { return false; }, 1500);
     file.EndRecord();
-    EXPECT_EQ(ending.results, QList<bool>{true});
-    const Decoded take = decode(path);
+    EXPECT_EQ(recording.ending.results, QList<bool>{true});
+    const Decoded take = decode(recording.path);
     EXPECT_EQ(take.codec, "aac");
     EXPECT_GT(take.samples, 8000 / 2) << "a second and a half recorded, less the input's start";
 
@@ -107,7 +98,7 @@ TEST(RecorderSoundServer, DISABLED_Child)
         recorder.stop();
         recorder.start();
         output.start();
-        file.StartRecord(dir.filePath(QStringLiteral("held.m4a")));
+        file.StartRecord(recording.dir.filePath(QStringLiteral("held.m4a")));
         file.EndRecord();
         {
             MXRecordSound another;
@@ -118,7 +109,7 @@ TEST(RecorderSoundServer, DISABLED_Child)
         recorder.stop();
     });
     EXPECT_LT(ms, kCallsBoundMs) << "the main thread waited for the stopped sound server";
-    EXPECT_EQ(ending.results, (QList<bool>{true, true}));
+    EXPECT_EQ(recording.ending.results, (QList<bool>{true, true}));
     processEventsUntil([] { return false; }, 500);
 
     // Answering again, the server records and plays for the recorder again.
