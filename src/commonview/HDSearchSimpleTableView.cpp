@@ -15,6 +15,8 @@
 
 namespace {
 const QString kSingerCellId = QStringLiteral("singerheadSimpleTableView");
+// Song rows under the singer row are pooled apart from the plain ones.
+const QString kSongUnderSingerCellId = QStringLiteral("SimpleTableViewSearch");
 }
 
 HDSearchSimpleTableView::HDSearchSimpleTableView(const QRectF& frame)
@@ -53,7 +55,7 @@ ui::TableViewCell* HDSearchSimpleTableView::cellForRow(ui::TableView* table, con
         if (r == 0)
             return singerRow(table);
         if (r - 1 < n)
-            return normalRow(table, r, recordAt(r - 1), r);
+            return normalRow(table, r, recordAt(r - 1), r, kSongUnderSingerCellId);
         return loadMoreRow(table, r, n > 0 && r == n + 1);
     }
     if (r < n)

@@ -452,13 +452,13 @@ void HDSimpleTableView::connectRowButtons(HDSimpleTableViewCell* cell)
 }
 
 HDSimpleTableViewCell* HDSimpleTableView::normalRow(ui::TableView* table, int row, const CellInfoPtr& record,
-                                                    int sequence)
+                                                    int sequence, const QString& reuseId)
 {
     if (record)
         PlayEngine::songWithinReach(); // a song row on screen: a tap plays it
-    auto* cell = qobject_cast<HDSimpleTableViewCell*>(table->dequeueReusableCell(kSimpleCellId));
+    auto* cell = qobject_cast<HDSimpleTableViewCell*>(table->dequeueReusableCell(reuseId));
     if (!cell) {
-        cell = new HDSimpleTableViewCell(ui::TableViewCell::Style::Default, kSimpleCellId,
+        cell = new HDSimpleTableViewCell(ui::TableViewCell::Style::Default, reuseId,
                                          HDSimpleTableViewCell::NormalRow);
         connectRowButtons(cell);
     }

@@ -159,8 +159,10 @@ protected:
     HDSimpleTableViewDelegate* delegateForCalls() const { return m_controlDelegate.get(); }
     bool displaytitle() const { return m_displaytitle; }
 
-    // A normal row at table row r showing the record (none: an empty row) as number sequence.
-    HDSimpleTableViewCell* normalRow(ui::TableView* table, int row, const CellInfoPtr& record, int sequence);
+    // A normal row at table row r showing the record (none: an empty row) as number sequence,
+    // taken from and kept in the inner table's pool of reuseId.
+    HDSimpleTableViewCell* normalRow(ui::TableView* table, int row, const CellInfoPtr& record, int sequence,
+                                     const QString& reuseId = kSimpleCellId);
     // Keeps a cell hidden after the inner table has placed it.
     static void setRowHidden(ui::TableViewCell* cell, bool hidden);
 

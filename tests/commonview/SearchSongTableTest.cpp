@@ -52,9 +52,11 @@ TEST_F(SearchTable, TheSingerRowComesFirstAndMovesEverySongDownOne)
         EXPECT_EQ(inner->rectForRow(ui::IndexPath{0, r}).height(), 50);
         EXPECT_EQ(row(table, r)->sequenceLabel()->text(), QString::number(r));
         EXPECT_EQ(row(table, r)->cueButton()->tag(), r);
+        EXPECT_EQ(row(table, r)->reuseIdentifier(), QStringLiteral("SimpleTableViewSearch"));
     }
     SearchResultSingerCell* singer = singerRow();
     ASSERT_TRUE(singer);
+    EXPECT_EQ(singer->reuseIdentifier(), QStringLiteral("singerheadSimpleTableView"));
     // The singer's name is plain text, markup included.
     EXPECT_EQ(singer->titleLabel()->text(), QStringLiteral("<i>歌手</i>"));
     EXPECT_EQ(singer->countLabel()->text(), QStringLiteral("单曲：(12)     专辑：(3)"));

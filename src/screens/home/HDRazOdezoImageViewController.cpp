@@ -13,6 +13,7 @@
 #include "settings/HttpRequest.h"
 #include "settings/OperationQueue.h"
 #include "settings/PictureDecodeQueue.h"
+#include "settings/ServiceEnvironment.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -145,7 +146,8 @@ void HDRazOdezoImageViewController::updateImage(const QVariantMap& info)
 
 void HDRazOdezoImageViewController::downloadAlbumInfoWithID(int tID, int type)
 {
-    if (!MXCommonTools::connectedToNetwork())
+    // The network manager's last poll decides, as for the job that would carry the request.
+    if (!ServiceEnvironment::instance()->isNetConnected())
         return;
     JobRelay::send(
         *m_httpQueue, AlbumRespondInfoProtocol::requestURLWithtID(tID, type), QStringLiteral("pushnetmusic"),

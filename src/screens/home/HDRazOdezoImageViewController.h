@@ -38,6 +38,8 @@ public:
     ui::ImageView* headImageView() const { return m_headImageView; }
     QString imagURL() const { return m_imagURL; }
     const AlbumRespondInfo* albumInfo() const { return m_resInfo.get(); }
+    // The panel turns with the portrait orientation (1) only.
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const { return orientation == 1; }
 
 protected:
     void viewDidLoad() override;

@@ -71,6 +71,9 @@ public:
     int movieLength() const { return m_movieLength; }
     double shownFraction() const { return m_isTotal; }
     bool isPlaying() const { return m_isPlaying; }
+    // Whether the play-end record counts the play a success.
+    bool isSuccess() const { return m_isSuccess; }
+    void setIsSuccess(bool success) { m_isSuccess = success; }
     bool isSave() const { return m_isSave; }
     bool isEnd() const { return m_isEnd; }
     qint64 statistics() const { return m_statistics; }

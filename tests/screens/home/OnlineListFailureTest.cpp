@@ -157,6 +157,56 @@ TEST_F(OnlineListFailure, ARetryAsksForTheScreensOwnListWhateverWasRegisteredSin
     HDNetListData::reset();
 }
 
+// The header panel asks for its list's album by the network manager's last poll, the word the
+// request's own gate goes by, not by a reachability probe of its own: a link back before the
+// poll has seen it asks, and a link the poll has seen go asks nobody and keeps what is shown.
+TEST_F(OnlineListFailure, HeaderPanelAsksForItsAlbumByTheNetworkManagersWord)
+{
+    service.route("GET", kListPath,
+                  FakeService::Reply::json(R"({"status":1,"error":"","cname":"Nine","singer":"S","publishtime":"",)"
+                                           R"("imgurl":"","description":"Words"})"));
+    struct Case {
+        const char* name;
+        bool managerConnected;
+        bool reachable;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"polled connected, probe not yet", true, false, true},
+        {"polled gone, probe still there", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearLog();
+        environment->connected = c.managerConnected;
+        if (c.reachable)
+            reachability->setWifi();
+        else
+            reachability->setOffline();
+        HDRazOdezoImageViewController panel;
+        panel.view()->setFrame(0, 0, 700, 165);
+        panel.setTitle(QStringLiteral("List"), QStringLiteral("Text"), QString());
+        panel.downloadAlbumInfoWithID(9, 1);
+        advance(300);
+        const auto requests = service.requestsTo(kListPath);
+        EXPECT_EQ(requests.size(), c.asked ? 1 : 0);
+        if (!requests.isEmpty()) {
+            EXPECT_EQ(requests[0].query.value(QStringLiteral("cmd")), QStringLiteral("108"));
+            EXPECT_EQ(requests[0].query.value(QStringLiteral("cid")), QStringLiteral("9"));
+        }
+        EXPECT_EQ(panel.titleLabel()->text(), c.asked ? QStringLiteral("Nine") : QStringLiteral("List"));
+        EXPECT_EQ(panel.explainLabel()->text(), c.asked ? QStringLiteral("Words") : QStringLiteral("Text"));
+    }
+    setOnline(true);
+}
+
+TEST(HeaderPanel, TurnsWithThePortraitOrientationOnly)
+{
+    const HDRazOdezoImageViewController panel;
+    for (int orientation = 0; orientation <= 5; ++orientation)
+        EXPECT_EQ(panel.shouldAutorotateToInterfaceOrientation(orientation), orientation == 1) << orientation;
+}
+
 TEST_F(OnlineListFailure, HomeGridShowsItsStripOfflineAndRetriesOnATap)
 {
     setOnline(false);

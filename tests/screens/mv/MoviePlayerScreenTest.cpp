@@ -601,6 +601,7 @@ TEST_F(MVScreenTest, AStallWhilePausedIsReportedOncePerByteCount)
 
     player->playAndPause();
     ASSERT_FALSE(player->isPlaying());
+    EXPECT_TRUE(player->isSuccess()) << "a pause by the button ends the play a success";
     ASSERT_TRUE(processEventsUntil([&] { return monitor.states(44) == "0"; }, 60000));
     const qint64 first = player->byteLastStatistic();
     EXPECT_GT(first, 0);
