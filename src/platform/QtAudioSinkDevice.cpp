@@ -8,6 +8,7 @@
 #include "platform/PlatformLog.h"
 
 #include <QIODevice>
+#include <QTimer>
 
 #include <mutex>
 
@@ -15,22 +16,38 @@ namespace platform {
 
 namespace {
 
-// The stream pulls from here on the audio thread.
+// How soon a stream that found nothing to play is told to ask again.
+constexpr int kAskAgainMs = 20;
+
+// The stream pulls from here on the audio thread. A stream that pulled nothing stops asking until
+// its feed says it has something (readyRead): it is told so a moment later, and again after each
+// empty pull, so a writer that fell behind (a decoder on a busy machine, a stream waiting for the
+// network) is played again once its sound comes instead of the device staying silent for good.
 class Feed : public QIODevice {
 public:
     explicit Feed(std::shared_ptr<OutputSource> source)
         : m_source(std::move(source))
     {
+        m_askAgain.setSingleShot(true);
+        m_askAgain.setInterval(kAskAgainMs);
+        QObject::connect(&m_askAgain, &QTimer::timeout, this, [this] { emit readyRead(); });
     }
 
 protected:
-    qint64 readData(char* data, qint64 maxBytes) override { return m_source->pull(data, maxBytes); }
+    qint64 readData(char* data, qint64 maxBytes) override
+    {
+        const qint64 n = m_source->pull(data, maxBytes);
+        if (n == 0 && !m_askAgain.isActive())
+            m_askAgain.start();
+        return n;
+    }
     qint64 writeData(const char*, qint64) override { return -1; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
 
 private:
     std::shared_ptr<OutputSource> m_source;
+    QTimer m_askAgain;
 };
 
 } // namespace

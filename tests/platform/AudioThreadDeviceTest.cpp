@@ -1,8 +1,10 @@
 #include "platform/AudioDeviceHandle.h"
 #include "platform/AudioStream.h"
 #include "platform/AudioThreadDevice.h"
+#include "platform/QtAudioSink.h"
 #include "platform/SoundServer.h"
 #include "support/AudioDevicesKnown.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -142,4 +145,29 @@ TEST(AudioThreadDevice, ADeviceLetGoWhileItsStreamStopsGoesAfterTheStop)
     log->stopGoesOn = true;
     EXPECT_TRUE(within(std::chrono::seconds(10), [&] { return log->deleted.load(); })) << "the device never went";
     EXPECT_FALSE(log->deletedWhileStopping) << "the device was deleted while its stream stopped";
+}
+
+// A writer that falls behind (a decoder on a busy machine) leaves the device nothing to take for a
+// moment: once sound comes again the device takes it, instead of the song going on into nothing.
+TEST(AudioThreadDevice, AnOutputLeftWithNothingToPlayTakesTheSoundThatComesAfter)
+{
+    if (!devicesLoaded())
+        GTEST_SKIP() << "no sound server: the audio thread starts no stream without one";
+    const LogCapture log("mubix.platform");
+    std::vector<qint16> tone(8000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = qint16(i % 16 < 8 ? 8000 : -8000);
+    platform::QtAudioSink sink;
+    ASSERT_TRUE(sink.open(8000, 1));
+    sink.write(tone.data(), 2000);
+    ASSERT_TRUE(within(std::chrono::seconds(10), [&] { return sink.framesPlayed() >= 2000; }))
+        << "the device never took the first quarter second";
+    // The device has asked for more and found nothing, many times over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int second = 0; second < 5; ++second)
+        sink.write(tone.data(), 8000);
+    sink.drain();
+    EXPECT_EQ(sink.framesPlayed(), 2000 + 5 * 8000);
+    EXPECT_TRUE(log.linesWith({QStringLiteral("took nothing")}).isEmpty())
+        << "the device took nothing more after it was left without sound: " << log.lines().join('\n').toStdString();
 }
