@@ -20,6 +20,32 @@ namespace {
 QMutex g_hookMutex;
 std::function<void(qint64)> g_finished;
 
+// The greeting's output while it plays, shared with the application's end. A write returns once
+// the output has taken the sound, which a sound server does in its own time (a new stream's first
+// pieces at once, then nothing for a second or more): the end resets the output, which cuts the
+// write short, instead of waiting that out before it can join the greeting's thread.
+struct GreetingOutput {
+    QMutex mutex;
+    platform::AudioSink* sink = nullptr;
+    bool ended = false;
+};
+
+// Keeps the sink where the end finds it; false once the end has come.
+bool holdOutput(GreetingOutput& output, platform::AudioSink* sink)
+{
+    QMutexLocker l(&output.mutex);
+    output.sink = output.ended ? nullptr : sink;
+    return !output.ended;
+}
+
+void endOutput(GreetingOutput& output)
+{
+    QMutexLocker l(&output.mutex);
+    output.ended = true;
+    if (output.sink)
+        output.sink->reset();
+}
+
 struct Pcm {
     int sampleRate = 0;
     int channels = 0;
@@ -56,34 +82,8 @@ Pcm readWav(const QByteArray& file)
     return pcm;
 }
 
-} // namespace
-
-QString loginview::soundPath() { return platform::AppBundle::resourcePath(QStringLiteral("login.wav")); }
-
-void loginview::setFinishedHook(std::function<void(qint64)> hook)
-{
-    QMutexLocker l(&g_hookMutex);
-    g_finished = std::move(hook);
-}
-
-bool loginview::playHelloMubix()
-{
-    if (!ConfigProtocol::playHelloMubix())
-        return false;
-    platform::AppThreads::start([] {
-        const qint64 frames = playbackgrounbSound(soundPath());
-        std::function<void(qint64)> hook;
-        {
-            QMutexLocker l(&g_hookMutex);
-            hook = g_finished;
-        }
-        if (hook)
-            hook(frames);
-    });
-    return true;
-}
-
-qint64 loginview::playbackgrounbSound(const QString& path)
+// Plays the file on the calling thread; the output, when given, is where the end finds the sink.
+qint64 playSound(const QString& path, GreetingOutput* output)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -101,11 +101,14 @@ qint64 loginview::playbackgrounbSound(const QString& path)
         qCWarning(lcShell) << "No audio output for the greeting";
         return 0;
     }
+    if (output && !holdOutput(*output, sink.get()))
+        return 0;
     const qint64 available = pcm.samples.size() / qint64(sizeof(qint16) * pcm.channels);
-    const qint64 frames = std::min<qint64>(available, qint64(pcm.sampleRate) * kPlaySeconds);
+    const qint64 frames = std::min<qint64>(available, qint64(pcm.sampleRate) * loginview::kPlaySeconds);
     // A tenth of a second at a time: the output takes the sound as fast as it plays it, and the
     // application's end, which closes the main thread to calls while it joins this thread, stops
-    // the greeting between two pieces rather than after its seconds.
+    // the greeting between two pieces rather than after its seconds (and cuts short the write of
+    // a piece the output has not taken yet).
     const auto* samples = reinterpret_cast<const qint16*>(pcm.samples.constData());
     const qint64 piece = std::max<qint64>(1, pcm.sampleRate / 10);
     qint64 written = 0;
@@ -115,9 +118,43 @@ qint64 loginview::playbackgrounbSound(const QString& path)
         written += n;
     }
     if (written == frames)
-        platform::Clock::shared()->sleepFor(kPlaySeconds * 1000);
+        platform::Clock::shared()->sleepFor(loginview::kPlaySeconds * 1000);
     else
         qCInfo(lcShell) << "Greeting stopped: the application is ending";
+    if (output)
+        holdOutput(*output, nullptr);
     sink->reset();
     return written;
 }
+
+} // namespace
+
+QString loginview::soundPath() { return platform::AppBundle::resourcePath(QStringLiteral("login.wav")); }
+
+void loginview::setFinishedHook(std::function<void(qint64)> hook)
+{
+    QMutexLocker l(&g_hookMutex);
+    g_finished = std::move(hook);
+}
+
+bool loginview::playHelloMubix()
+{
+    if (!ConfigProtocol::playHelloMubix())
+        return false;
+    auto output = std::make_shared<GreetingOutput>();
+    const auto play = [output] {
+        const qint64 frames = playSound(soundPath(), output.get());
+        std::function<void(qint64)> hook;
+        {
+            QMutexLocker l(&g_hookMutex);
+            hook = g_finished;
+        }
+        if (hook)
+            hook(frames);
+    };
+    platform::AppThreads::start(play, [output] { endOutput(*output); });
+    return true;
+}
+
+qint64 loginview::playbackgrounbSound(const QString& path) { return playSound(path, nullptr); }
+

@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -98,6 +100,52 @@ QString quitWhileTheGreetingAsksForTheDevice(const QString& home)
     return {};
 }
 
+// An output that takes the greeting's first piece and then nothing until it is reset, as a sound
+// server takes a new stream's first pieces and the next ones only a second or more later.
+std::atomic<bool> g_outputWaits{false};
+std::atomic<bool> g_writeCut{false};
+
+class HeldOutput : public platform::AudioSink {
+public:
+    bool open(int, int) override { return true; }
+    void write(const qint16*, qint64 frames) override
+    {
+        if (m_played.fetch_add(frames) > 0) {
+            std::unique_lock l(m_mutex);
+            g_outputWaits = true;
+            g_writeCut = m_changed.wait_for(l, std::chrono::seconds(30), [this] { return m_reset; });
+        }
+    }
+    void reset() override
+    {
+        std::lock_guard l(m_mutex);
+        m_reset = true;
+        m_changed.notify_all();
+    }
+    qint64 framesPlayed() const override { return m_played; }
+
+private:
+    std::atomic<qint64> m_played{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reset = false;
+};
+
+QString quitWhileTheGreetingWaitsForItsOutput(const QString& home)
+{
+    FakeService service;
+    ServiceHost::setOverride(service.baseUrl());
+    platform::AppHome::setOverride(home);
+    platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
+    platform::AudioSink::setFactory([] { return std::make_unique<HeldOutput>(); });
+    AppDelegate app;
+    app.start();
+    CHECK(processEventsUntil([] { return g_outputWaits.load(); }), "the greeting never waited for its output");
+    app.shutdown();
+    CHECK(g_writeCut, "the quit waited for the output to take the greeting's piece");
+    return {};
+}
+
 // A stop signal is marked at once, but the main loop hears it only once it turns again: a first
 // screen built on a slow disk holds the loop, and the launch (at the paint) or the second phase
 // (when its time comes) may run first. Neither runs after the signal: each writes settings, on
@@ -145,6 +193,21 @@ TEST(QuitDuringStart, AQuitEndsTheGreetingWhereverItIs)
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// A quit while the greeting waits for its output to take a piece ends that wait: the output may
+// take its time (a sound server took nothing for 1.4 s after a new stream's first pieces).
+TEST(QuitDuringStart, AQuitCutsShortTheGreetingsWaitForItsOutput)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_QUIT_OUTPUT_HOME");
+    EXPECT_EXIT(
+        {
+            const QString failure = quitWhileTheGreetingWaitsForItsOutput(home.path());
+            std::fprintf(stderr, "%s\n", qPrintable(failure));
+            std::exit(failure.isEmpty() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Each quit in a process of its own, ended as main() ends, several times at each moment.
