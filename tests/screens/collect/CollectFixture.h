@@ -30,6 +30,11 @@ protected:
 
     void SetUp() override
     {
+        // The add worker lives on from whichever earlier test first showed a tip, and a fixture
+        // that cleared the notification center since took its observer of new cloud lists: the
+        // songs waiting for a list made here would never be added. Each test starts a worker of
+        // its own.
+        HDaddMusicData::resetInstance();
         CloudServiceTest::SetUp();
         DataPersistenceFactory::dataPersistence()->initDataPersistence();
         DBVersionControl::makeChangeOnDBTable();
