@@ -429,7 +429,8 @@ private:
     void postProgressWhilePlaying();
     bool positionToPost(double& position, bool onlyWhilePlaying);
     void sendProgress(double cur, double total);
-    bool progressSleep(double seconds);
+    quint64 progressKicks();
+    bool progressSleep(double seconds, quint64 kick);
     void kickProgress();
     int stopReason() const;
 

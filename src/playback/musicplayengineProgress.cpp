@@ -22,11 +22,17 @@ void musicplayengine::startProgressThread()
     });
 }
 
-// Sleeps on the engine's own clock of real time; false when the engine goes away.
-bool musicplayengine::progressSleep(double seconds)
+quint64 musicplayengine::progressKicks()
+{
+    std::lock_guard<std::mutex> l(m_progressMutex);
+    return m_progressKick;
+}
+
+// Sleeps on the engine's own clock of real time, or until a kick after the kicks counted; false
+// when the engine goes away.
+bool musicplayengine::progressSleep(double seconds, quint64 kick)
 {
     std::unique_lock<std::mutex> l(m_progressMutex);
-    const quint64 kick = m_progressKick;
     m_progressWake.wait_for(l, std::chrono::microseconds(qint64(seconds * 1e6)),
                             [&] { return m_quitting || m_progressKick != kick; });
     return !m_quitting;
@@ -37,17 +43,19 @@ bool musicplayengine::isNeedNotifyProgress() const { return isPlaying() && m_bNe
 void musicplayengine::notifyPlayProgress()
 {
     for (;;) {
-        while (!isNeedNotifyProgress())
-            if (!progressSleep(1.0))
-                return;
+        // The kicks are counted before the look: a song that starts playing between the look and
+        // the sleep ends the sleep, where its kick was lost and its first second went unposted (a
+        // short song's every post).
+        const quint64 kick = progressKicks();
         // A song that plays out its last buffers counts as playing, and its position goes on
         // (progress): the posts go on at the same pace to its end.
-        do {
-            postProgress();
-            if (!progressSleep(m_bNeedSendProgressRealTime ? 0.005 : m_bNeedSendProgressPerSec ? 1.0 : 2.0))
+        if (!isNeedNotifyProgress()) {
+            if (!progressSleep(1.0, kick))
                 return;
-        } while (isNeedNotifyProgress());
-        if (!progressSleep(1.0))
+            continue;
+        }
+        postProgress();
+        if (!progressSleep(m_bNeedSendProgressRealTime ? 0.005 : m_bNeedSendProgressPerSec ? 1.0 : 2.0, kick))
             return;
     }
 }

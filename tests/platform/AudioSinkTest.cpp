@@ -164,10 +164,15 @@ TEST(QtAudioSinkTest, AWriterGoesOnWhenItsDeviceStopsTaking)
     EXPECT_GE(timer.elapsed(), silence);
     EXPECT_LT(timer.elapsed(), silence + 2000);
     EXPECT_GE(queue.framesPlayed(), 8000 - 2000);
-    // The device pulls again: what it takes counts, and the writer waits for it again.
+    // The device pulls again: it takes what is left, and what it takes counts. How much is left
+    // depends on how soon the writer woke once it had room (a writer woken late finds all of it
+    // due and played), so the device first takes all of it, then a part of a further write.
     const qint64 before = queue.framesPlayed();
+    EXPECT_EQ(queue.pull(buffer.data(), qint64(buffer.size())), (8000 - before) * 2);
+    EXPECT_EQ(queue.framesPlayed(), 8000);
+    queue.write(second.data(), 1600);
     EXPECT_EQ(queue.pull(buffer.data(), 1600), 1600);
-    EXPECT_EQ(queue.framesPlayed(), before + 800);
+    EXPECT_EQ(queue.framesPlayed(), 8000 + 800);
     // A paused queue plays nothing into nothing; a reset lets the writer go at once.
     queue.setPaused(true);
     const qint64 paused = queue.framesPlayed();
